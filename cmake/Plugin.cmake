@@ -1,0 +1,63 @@
+# The plug-in: one shared-code static library (our processor code plus the framework, compiled
+# once) that the VST2, VST3, LV2 and standalone targets, the tests and the tools all link.
+find_package(JUCE CONFIG REQUIRED)
+find_package(PkgConfig REQUIRED)
+
+include(Vst2Interface)
+
+juce_add_plugin(Stillwave
+    PRODUCT_NAME "Stillwave"
+    COMPANY_NAME "Orvane Audio"
+    COMPANY_WEBSITE "https://orvane.audio"
+    BUNDLE_ID "audio.orvane.stillwave"
+    VERSION "${PROJECT_VERSION}"
+    PLUGIN_MANUFACTURER_CODE Orva
+    PLUGIN_CODE F2sa
+    FORMATS VST VST3 LV2 Standalone
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    VST2_CATEGORY kPlugCategEffect
+    VST3_CATEGORIES Fx
+    LV2URI "https://orvane.audio/plugins/stillwave"
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+# Every source of the plug-in's own subsystems; the DSP is its own library (src/dsp).
+file(GLOB_RECURSE STILLWAVE_PLUGIN_SOURCES CONFIGURE_DEPENDS
+    "${PROJECT_SOURCE_DIR}/src/processor/*.cpp"
+    "${PROJECT_SOURCE_DIR}/src/presets/*.cpp"
+    "${PROJECT_SOURCE_DIR}/src/editor/*.cpp"
+    "${PROJECT_SOURCE_DIR}/src/controls/*.cpp")
+
+target_sources(Stillwave PRIVATE ${STILLWAVE_PLUGIN_SOURCES})
+stillwave_warn_on_sources(${STILLWAVE_PLUGIN_SOURCES})
+
+target_include_directories(Stillwave PUBLIC "${PROJECT_SOURCE_DIR}/src")
+
+target_compile_definitions(Stillwave
+    PUBLIC
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_USE_FLAC=0
+        JUCE_USE_OGGVORBIS=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        # Debian's JUCE forces the LV2 URI to the product name; ours must be a real URI.
+        JucePlugin_LV2URI="https://orvane.audio/plugins/stillwave"
+        JucePlugin_PreferredChannelConfigurations={1,1},{2,2})
+
+target_link_libraries(Stillwave
+    PUBLIC
+        stillwave_dsp
+        juce::juce_audio_utils
+        juce::juce_recommended_config_flags)
+
+# The embedded artwork and factory database, and whatever else a subsystem needs to build.
+include(Resources OPTIONAL)
+
+# The command-line renderer drives the same processor a host does.
+add_subdirectory(tools/render)
+add_subdirectory(tools/demo)

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the plug-ins in Release, installs them into the user's plug-in
+# folders (and the renderer into ~/.local/bin), then runs the demo clip through the noise reduction.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+./scripts/install-deps.sh
+
+build_dir=build-release
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DSTILLWAVE_BUILD_TESTS=OFF -DSTILLWAVE_BUILD_BENCHMARKS=OFF
+cmake --build "$build_dir" --parallel "$(nproc)" \
+    --target Stillwave_VST Stillwave_VST3 Stillwave_LV2 Stillwave_Standalone stillwave-render stillwave-demo
+
+./scripts/install-plugins.sh "$build_dir"
+
+demo_dir="$build_dir/demo"
+mkdir -p "$demo_dir"
+"$build_dir/tools/demo/stillwave-demo" make "$demo_dir/demo-in.wav"
+"$HOME/.local/bin/stillwave-render" "$demo_dir/demo-in.wav" "$demo_dir/demo-out.wav" --threshold 0.5
+
+echo
+echo "Demo clip: $demo_dir/demo-in.wav -> $demo_dir/demo-out.wav (threshold 0.5)"
+"$build_dir/tools/demo/stillwave-demo" measure "$demo_dir/demo-in.wav" "$demo_dir/demo-out.wav"

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** The stored form of a processor's state.
+
+    The document is the parameter tree ("Hushline" with one "PARAM" child per parameter); the
+    host's copy carries two more root attributes, "isEdited" and "currentPreset", which preset
+    contents never do. The host's copy travels in the framework's XML envelope: magic 0x21324356,
+    a little-endian length, the UTF-8 text and a zero byte.
+*/
+namespace PluginState
+{
+    inline constexpr const char* stateType = "Hushline";
+    inline constexpr const char* editedProperty = "isEdited";
+    inline constexpr const char* currentPresetProperty = "currentPreset";
+    inline constexpr const char* valueProperty = "value";
+
+    /** Writes the document on one line, without an XML declaration, into the envelope. */
+    void writeEnvelope (const juce::ValueTree& state, juce::MemoryBlock& destination);
+
+    /** The document inside an envelope, or null when the bytes hold none. */
+    std::unique_ptr<juce::XmlElement> readEnvelope (const void* data, int sizeInBytes);
+
+    /** The document as one line of text without declaration, as preset contents store it. */
+    juce::String toSingleLineText (const juce::ValueTree& state);
+
+    /** Writes every numeric parameter value with 20 digits after the point, the form our
+        states have always had; values that arrived as text keep the text they came with. */
+    void formatParameterValues (juce::ValueTree& state);
+
+    /** Leading white space, an optional sign, then decimal digits; 0 without digits. Values
+        beyond the int range are limited to it. */
+    int readInteger (const juce::String& text);
+
+    /** True for a non-zero integer, or for "true" or "yes" in any letter case. */
+    bool readFlag (const juce::String& text);
+
+    /** Takes "isEdited" and "currentPreset" off the root, whether present or not. */
+    void removePresetBookkeeping (juce::ValueTree& state);
+}

@@ -1,0 +1,262 @@
+#include "dsp/AudioProcessorDuplicator.h"
+#include "processor/HushlineAudioProcessor.h"
+#include "processor/ParameterLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+// Counts heap allocations made by the thread that asked for counting, so a test can prove that
+// the audio path allocates nothing.
+namespace
+{
+    thread_local bool countingAllocations = false;
+    std::atomic<int> allocationsWhileCounting { 0 };
+
+    void* allocate (std::size_t size)
+    {
+        if (countingAllocations)
+            ++allocationsWhileCounting;
+
+        if (void* memory = std::malloc (size == 0 ? 1 : size))
+            return memory;
+
+        throw std::bad_alloc();
+    }
+}
+
+void* operator new (std::size_t size) { return allocate (size); }
+void* operator new[] (std::size_t size) { return allocate (size); }
+void operator delete (void* memory) noexcept { std::free (memory); }
+void operator delete[] (void* memory) noexcept { std::free (memory); }
+void operator delete (void* memory, std::size_t) noexcept { std::free (memory); }
+void operator delete[] (void* memory, std::size_t) noexcept { std::free (memory); }
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+
+    // Noise with a tone that starts and stops, so the gate opens and closes.
+    std::vector<float> signal (int numSamples, unsigned seed, float toneFrequency)
+    {
+        std::vector<float> samples (static_cast<size_t> (numSamples));
+        juce::Random random (static_cast<juce::int64> (seed));
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const bool playing = (i / 6000) % 2 == 1;
+            const float tone = playing ? 0.4f * std::sin (static_cast<float> (i) * toneFrequency) : 0.0f;
+            samples[static_cast<size_t> (i)] = tone + 0.003f * (random.nextFloat() - 0.5f);
+        }
+
+        return samples;
+    }
+
+    void setValue (HushlineAudioProcessor& processor, const char* id, float newValue)
+    {
+        auto* parameter = processor.getParameters().getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (newValue));
+    }
+
+    void useLayout (HushlineAudioProcessor& processor, int numChannels)
+    {
+        const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        ASSERT_TRUE (processor.setBusesLayout ({ { set }, { set } }));
+        processor.enableAllBuses();
+    }
+
+    /** Runs the channels through the processor in blocks; returns what came out. */
+    std::vector<std::vector<float>> runProcessor (HushlineAudioProcessor& processor, std::vector<std::vector<float>> channels,
+                                                  int blockSize, int from, int to)
+    {
+        juce::MidiBuffer midi;
+        std::vector<float*> pointers;
+
+        for (auto& channel : channels)
+            pointers.push_back (channel.data());
+
+        for (int start = from; start < to; start += blockSize)
+        {
+            const int count = std::min (blockSize, to - start);
+            juce::AudioBuffer<float> block (pointers.data(), static_cast<int> (pointers.size()), start, count);
+            processor.processBlock (block, midi);
+        }
+
+        return channels;
+    }
+
+    /** The chain driven by hand, the way the processor is meant to drive it. */
+    void runChain (AudioProcessorDuplicator& chain, std::vector<std::vector<float>>& channels, int blockSize, int from, int to)
+    {
+        for (int start = from; start < to; start += blockSize)
+        {
+            const int count = std::min (blockSize, to - start);
+            float* left = channels[0].data() + start;
+            float* right = channels.size() > 1 ? channels[1].data() + start : left;
+            chain.process (left, right, left, right, count);
+        }
+    }
+
+    void prepareChain (AudioProcessorDuplicator& chain, float threshold, bool on)
+    {
+        const float initial[6] = { threshold, 0, 0, 0, 0, 0 };
+        chain.prepare (static_cast<float> (sampleRate), initial, 3, 0, 0);
+        chain.setParameter (0, threshold);
+        chain.setFlags (on ? 0u : FLAG_BYPASS);
+    }
+
+    void expectIdentical (const std::vector<std::vector<float>>& actual, const std::vector<std::vector<float>>& expected)
+    {
+        ASSERT_EQ (actual.size(), expected.size());
+
+        for (size_t channel = 0; channel < actual.size(); ++channel)
+            for (size_t i = 0; i < actual[channel].size(); ++i)
+                ASSERT_EQ (actual[channel][i], expected[channel][i]) << "channel " << channel << ", sample " << i;
+    }
+}
+
+TEST (ProcessorAudio, ANewInstanceHasNotTouchedItsChain)
+{
+    HushlineAudioProcessor processor;
+    const auto& chain = processor.getDspChain();
+
+    for (size_t unit = 0; unit < 2; ++unit)
+    {
+        EXPECT_FLOAT_EQ (chain.getUnit (unit).getParameter (0), 0.0f);
+        EXPECT_FLOAT_EQ (chain.getUnit (unit).getSampleRate(), 44100.0f);
+        EXPECT_EQ (chain.getUnit (unit).getChannelMode(), 3);
+    }
+}
+
+TEST (ProcessorAudio, StereoRunsEachChannelThroughItsOwnUnitExactlyAsTheChainWould)
+{
+    constexpr int length = 40000;
+    const std::vector<std::vector<float>> input { signal (length, 1, 0.03f), signal (length, 2, 0.07f) };
+
+    HushlineAudioProcessor processor;
+    useLayout (processor, 2);
+    setValue (processor, ParameterIds::threshold, 0.25f);
+    setValue (processor, ParameterIds::isOn, 0.0f);
+    processor.prepareToPlay (sampleRate, 512);
+
+    AudioProcessorDuplicator chain;
+    prepareChain (chain, 0.25f, false);
+    auto expected = input;
+
+    // Off (fading out, then passing through), back on, then a new threshold mid-stream.
+    auto actual = runProcessor (processor, input, 512, 0, 10000);
+    runChain (chain, expected, 512, 0, 10000);
+
+    setValue (processor, ParameterIds::isOn, 1.0f);
+    chain.setFlags (0);
+    actual = runProcessor (processor, actual, 512, 10000, 25000);
+    runChain (chain, expected, 512, 10000, 25000);
+
+    setValue (processor, ParameterIds::threshold, 0.8f);
+    chain.setParameter (0, 0.8f);
+    actual = runProcessor (processor, actual, 333, 25000, length);
+    runChain (chain, expected, 333, 25000, length);
+
+    expectIdentical (actual, expected);
+
+    for (size_t unit = 0; unit < 2; ++unit)
+        EXPECT_FLOAT_EQ (processor.getDspChain().getUnit (unit).getParameter (0), 0.8f);
+}
+
+TEST (ProcessorAudio, MonoUsesTheFirstUnitOnlyAndStereoResumesTheSecondFromItsOldState)
+{
+    constexpr int length = 30000;
+    const std::vector<std::vector<float>> stereoInput { signal (length, 3, 0.02f), signal (length, 4, 0.05f) };
+
+    HushlineAudioProcessor processor;
+    AudioProcessorDuplicator chain;
+    prepareChain (chain, 0.5f, true);
+    useLayout (processor, 2);
+    processor.prepareToPlay (sampleRate, 256);
+
+    auto actual = runProcessor (processor, stereoInput, 256, 0, 10000);
+    auto expected = stereoInput;
+    runChain (chain, expected, 256, 0, 10000);
+
+    useLayout (processor, 1);
+    processor.prepareToPlay (sampleRate, 256);
+    prepareChain (chain, 0.5f, true);
+    std::vector<std::vector<float>> monoActual { actual[0] };
+    std::vector<std::vector<float>> monoExpected { expected[0] };
+    monoActual = runProcessor (processor, monoActual, 256, 10000, 20000);
+    runChain (chain, monoExpected, 256, 10000, 20000);
+    expectIdentical (monoActual, monoExpected);
+
+    useLayout (processor, 2);
+    processor.prepareToPlay (sampleRate, 256);
+    prepareChain (chain, 0.5f, true);
+    actual[0] = monoActual[0];
+    expected[0] = monoExpected[0];
+    actual = runProcessor (processor, actual, 256, 20000, length);
+    runChain (chain, expected, 256, 20000, length);
+    expectIdentical (actual, expected);
+}
+
+TEST (ProcessorAudio, PreparingReadsTheCurrentParameters)
+{
+    HushlineAudioProcessor processor;
+    setValue (processor, ParameterIds::threshold, 0.25f);
+    processor.prepareToPlay (sampleRate, 512);
+
+    for (size_t unit = 0; unit < 2; ++unit)
+    {
+        EXPECT_FLOAT_EQ (processor.getDspChain().getUnit (unit).getSampleRate(), 48000.0f);
+        EXPECT_FLOAT_EQ (processor.getDspChain().getUnit (unit).getParameter (0), 0.25f);
+    }
+}
+
+TEST (ProcessorAudio, ProcessingLeavesTheCallersFloatingPointModeAlone)
+{
+    HushlineAudioProcessor processor;
+    useLayout (processor, 2);
+    processor.prepareToPlay (sampleRate, 64);
+    const auto before = juce::FloatVectorOperations::getFpStatusRegister();
+
+    auto channels = std::vector<std::vector<float>> { signal (64, 5, 0.1f), signal (64, 6, 0.1f) };
+    runProcessor (processor, channels, 64, 0, 64);
+
+    EXPECT_EQ (juce::FloatVectorOperations::getFpStatusRegister(), before);
+}
+
+TEST (ProcessorAudio, TheAudioPathAllocatesNothing)
+{
+    constexpr int longest = 4096;
+    const std::vector<int> blockSizes { 1, 2, 3, 31, 64, 255, 256, 257, 441, 512, 1000, 1024, 2048, 4095, 4096 };
+
+    for (const int numChannels : { 1, 2 })
+    {
+        HushlineAudioProcessor processor;
+        useLayout (processor, numChannels);
+        processor.prepareToPlay (sampleRate, longest);
+        juce::AudioBuffer<float> buffer (numChannels, longest);
+        juce::MidiBuffer midi;
+
+        // On, then fading out and passing through, then fading back in.
+        for (const float onOff : { 1.0f, 0.0f, 1.0f })
+        {
+            setValue (processor, ParameterIds::isOn, onOff);
+
+            for (const int size : blockSizes)
+            {
+                buffer.setSize (numChannels, size, false, false, true);
+                for (int channel = 0; channel < numChannels; ++channel)
+                    for (int i = 0; i < size; ++i)
+                        buffer.setSample (channel, i, 0.01f * std::sin (static_cast<float> (i)));
+
+                allocationsWhileCounting = 0;
+                countingAllocations = true;
+                processor.processBlock (buffer, midi);
+                countingAllocations = false;
+
+                EXPECT_EQ (allocationsWhileCounting.load(), 0) << numChannels << " channels, " << size << " samples";
+            }
+        }
+    }
+}

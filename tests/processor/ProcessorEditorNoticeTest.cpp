@@ -1,0 +1,121 @@
+#include "common/MessageLoop.h"
+#include "editor/HushlineAudioProcessorEditor.h"
+#include "processor/HushlineAudioProcessor.h"
+#include "processor/ParameterLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+    void setValue (HushlineAudioProcessor& processor, const char* id, float newValue)
+    {
+        auto* parameter = processor.getParameters().getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (newValue));
+    }
+
+    // The editor as a host holds it: created through the processor, deleted by the host.
+    struct OpenEditor
+    {
+        explicit OpenEditor (HushlineAudioProcessor& processor)
+            : owner (processor.createEditorIfNeeded()),
+              editor (dynamic_cast<HushlineAudioProcessorEditor*> (owner.get()))
+        {
+        }
+
+        std::unique_ptr<juce::AudioProcessorEditor> owner;
+        HushlineAudioProcessorEditor* editor;
+    };
+}
+
+TEST (ProcessorEditorNotice, EveryChangeOnTheMessageThreadRefreshesTheOpenEditorOnce)
+{
+    HushlineAudioProcessor processor;
+    OpenEditor open (processor);
+    ASSERT_NE (open.editor, nullptr);
+    EXPECT_EQ (open.editor->getWidth(), 400);
+    EXPECT_EQ (open.editor->getHeight(), 474);
+
+    setValue (processor, ParameterIds::threshold, 0.1f);
+    setValue (processor, ParameterIds::threshold, 0.2f);
+    setValue (processor, ParameterIds::isOn, 0.0f);
+
+    // Posted, not called: nothing has arrived before the queue runs.
+    EXPECT_EQ (open.editor->getNumPresetDisplayRefreshes(), 0);
+    drainMessageQueue();
+    EXPECT_EQ (open.editor->getNumPresetDisplayRefreshes(), 3);
+}
+
+TEST (ProcessorEditorNotice, RestoringAStateRefreshesTheEditor)
+{
+    HushlineAudioProcessor processor;
+    OpenEditor open (processor);
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+
+    processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return open.editor->getNumPresetDisplayRefreshes() == 1; }));
+}
+
+TEST (ProcessorEditorNotice, OtherCommandIdsAreIgnored)
+{
+    HushlineAudioProcessor processor;
+    OpenEditor open (processor);
+
+    open.editor->postCommandMessage (2);
+    open.editor->postCommandMessage (0);
+    drainMessageQueue();
+
+    EXPECT_EQ (open.editor->getNumPresetDisplayRefreshes(), 0);
+}
+
+TEST (ProcessorEditorNotice, ChangesFromAnotherThreadReachTheEditorOnTheMessageThread)
+{
+    HushlineAudioProcessor processor;
+    OpenEditor open (processor);
+
+    std::thread automation ([&] { setValue (processor, ParameterIds::threshold, 0.9f); });
+    automation.join();
+
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return open.editor->getNumPresetDisplayRefreshes() >= 1; }));
+}
+
+TEST (ProcessorEditorNotice, EditorsComingAndGoingWhileAHostThreadAutomatesIsSafe)
+{
+    HushlineAudioProcessor processor;
+    std::atomic<bool> running { true };
+
+    std::thread automation ([&]
+    {
+        for (int i = 0; running; ++i)
+            setValue (processor, ParameterIds::threshold, static_cast<float> (i % 100) / 100.0f);
+    });
+
+    for (int round = 0; round < 50; ++round)
+    {
+        {
+            OpenEditor open (processor);
+            drainMessageQueue (2);
+        }
+        drainMessageQueue (2);
+    }
+
+    running = false;
+    automation.join();
+    drainMessageQueue();
+    SUCCEED();
+}
+
+TEST (ProcessorEditorNotice, NoEditorMeansNothingToDeliver)
+{
+    HushlineAudioProcessor processor;
+    setValue (processor, ParameterIds::threshold, 0.3f);
+    drainMessageQueue();
+
+    OpenEditor open (processor);
+    drainMessageQueue();
+    EXPECT_EQ (open.editor->getNumPresetDisplayRefreshes(), 0);
+}

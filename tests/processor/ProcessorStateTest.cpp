@@ -1,0 +1,232 @@
+#include "processor/HushlineAudioProcessor.h"
+#include "processor/ParameterLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace
+{
+    const std::string newInstanceState =
+        R"(<Hushline isEdited="0" currentPreset="0"><PARAM id="threshold" value="0.50000000000000000000"/>)"
+        R"(<PARAM id="is_on" value="1.00000000000000000000"/></Hushline>)";
+
+    // Built by hand rather than with the code under test: magic, little-endian length, text, zero.
+    juce::MemoryBlock envelope (const std::string& text)
+    {
+        juce::MemoryBlock block;
+        const auto length = static_cast<uint32_t> (text.size());
+        const uint8_t header[] = { 0x56, 0x43, 0x32, 0x21,
+                                   static_cast<uint8_t> (length), static_cast<uint8_t> (length >> 8),
+                                   static_cast<uint8_t> (length >> 16), static_cast<uint8_t> (length >> 24) };
+        block.append (header, sizeof (header));
+        block.append (text.data(), text.size());
+        const char terminator = 0;
+        block.append (&terminator, 1);
+        return block;
+    }
+
+    std::string stateText (HushlineAudioProcessor& processor)
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        const auto* bytes = static_cast<const char*> (block.getData());
+        return std::string (bytes + 8, block.getSize() - 9);
+    }
+
+    void restore (HushlineAudioProcessor& processor, const juce::MemoryBlock& block)
+    {
+        processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    }
+
+    float value (HushlineAudioProcessor& processor, const char* id)
+    {
+        return processor.getParameters().getRawParameterValue (id)->load();
+    }
+
+    void setValue (HushlineAudioProcessor& processor, const char* id, float newValue)
+    {
+        auto* parameter = processor.getParameters().getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (newValue));
+    }
+
+    std::string bookkeeping (HushlineAudioProcessor& processor)
+    {
+        const auto text = stateText (processor);
+        const auto end = text.find ('>');
+        return text.substr (0, end + 1);
+    }
+}
+
+TEST (ProcessorState, NewInstanceWritesTheCanonicalDocumentInItsEnvelope)
+{
+    HushlineAudioProcessor processor;
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+
+    ASSERT_EQ (block.getSize(), newInstanceState.size() + 9);
+    EXPECT_EQ (block, envelope (newInstanceState));
+}
+
+TEST (ProcessorState, ValuesAreWrittenWithTwentyDigitsAfterThePoint)
+{
+    HushlineAudioProcessor processor;
+    setValue (processor, ParameterIds::threshold, 0.088f);
+
+    EXPECT_NE (stateText (processor).find (R"(<PARAM id="threshold" value="0.08799999952316284180"/>)"), std::string::npos);
+}
+
+TEST (ProcessorState, RestoringTheDefaultsResetsParametersAndBookkeeping)
+{
+    HushlineAudioProcessor processor;
+    setValue (processor, ParameterIds::threshold, 0.2f);
+    setValue (processor, ParameterIds::isOn, 0.0f);
+    restore (processor, envelope (R"(<Hushline isEdited="1" currentPreset="9"/>)"));
+
+    restore (processor, envelope (newInstanceState));
+
+    EXPECT_FLOAT_EQ (value (processor, ParameterIds::threshold), 0.5f);
+    EXPECT_FLOAT_EQ (value (processor, ParameterIds::isOn), 1.0f);
+    EXPECT_EQ (stateText (processor), newInstanceState);
+}
+
+struct RestoreCase
+{
+    const char* name;
+    std::string document;
+    float threshold;
+    float isOn;
+    const char* expectedBookkeeping;
+};
+
+class ProcessorStateRestore : public testing::TestWithParam<RestoreCase> {};
+
+TEST_P (ProcessorStateRestore, GivesTheStoredValues)
+{
+    const auto& c = GetParam();
+    HushlineAudioProcessor processor;
+    setValue (processor, ParameterIds::threshold, 0.2f);
+    setValue (processor, ParameterIds::isOn, 0.0f);
+
+    restore (processor, envelope (c.document));
+
+    EXPECT_FLOAT_EQ (value (processor, ParameterIds::threshold), c.threshold);
+    EXPECT_FLOAT_EQ (value (processor, ParameterIds::isOn), c.isOn);
+    EXPECT_EQ (bookkeeping (processor).substr (bookkeeping (processor).find (' ')), c.expectedBookkeeping);
+}
+
+const auto param = [] (const char* id, const char* v)
+{
+    return std::string (R"(<PARAM id=")") + id + R"(" value=")" + v + R"("/>)";
+};
+
+INSTANTIATE_TEST_SUITE_P (
+    Documents, ProcessorStateRestore,
+    testing::Values (
+        RestoreCase { "BookkeepingWithoutParametersGivesDefaults", R"(<Hushline currentPreset="3" isEdited="1"/>)", 0.5f, 1.0f, R"( isEdited="1" currentPreset="3">)" },
+        RestoreCase { "LowerCaseRootTagIsAccepted", "<hushline>" + param ("threshold", "0.25") + "</hushline>", 0.25f, 1.0f, R"( isEdited="0" currentPreset="0">)" },
+        RestoreCase { "OnOffBelowHalfIsOff", "<Hushline>" + param ("is_on", "0.4") + "</Hushline>", 0.5f, 0.0f, R"( isEdited="0" currentPreset="0">)" },
+        RestoreCase { "OnOffAtHalfIsOn", "<Hushline>" + param ("is_on", "0.5") + "</Hushline>", 0.5f, 1.0f, R"( isEdited="0" currentPreset="0">)" },
+        RestoreCase { "OnOffAboveRangeIsOn", "<Hushline>" + param ("is_on", "7") + "</Hushline>", 0.5f, 1.0f, R"( isEdited="0" currentPreset="0">)" },
+        RestoreCase { "ThresholdBelowRangeIsLimited", "<Hushline>" + param ("threshold", "-2") + "</Hushline>", 0.0f, 1.0f, R"( isEdited="0" currentPreset="0">)" },
+        RestoreCase { "NonNumericValueReadsAsZero", "<Hushline>" + param ("threshold", "loud") + "</Hushline>", 0.0f, 1.0f, R"( isEdited="0" currentPreset="0">)" },
+        RestoreCase { "EditedYes", R"(<Hushline isEdited="yes"/>)", 0.5f, 1.0f, R"( isEdited="1" currentPreset="0">)" },
+        RestoreCase { "EditedTrueAnyCaseTrimmed", R"(<Hushline isEdited=" TRUE "/>)", 0.5f, 1.0f, R"( isEdited="1" currentPreset="0">)" },
+        RestoreCase { "EditedTwo", R"(<Hushline isEdited="2"/>)", 0.5f, 1.0f, R"( isEdited="1" currentPreset="0">)" },
+        RestoreCase { "EditedNo", R"(<Hushline isEdited="no"/>)", 0.5f, 1.0f, R"( isEdited="0" currentPreset="0">)" },
+        RestoreCase { "PresetIdReadFromTheStartOfTheText", R"(<Hushline currentPreset="  +12abc"/>)", 0.5f, 1.0f, R"( isEdited="0" currentPreset="12">)" },
+        RestoreCase { "NegativePresetId", R"(<Hushline currentPreset="-7"/>)", 0.5f, 1.0f, R"( isEdited="0" currentPreset="-7">)" },
+        RestoreCase { "PresetIdWithoutDigits", R"(<Hushline currentPreset="x1"/>)", 0.5f, 1.0f, R"( isEdited="0" currentPreset="0">)" },
+        RestoreCase { "HugePresetIdIsLimited", R"(<Hushline currentPreset="99999999999999999999"/>)", 0.5f, 1.0f, R"( isEdited="0" currentPreset="2147483647">)" }),
+    [] (const testing::TestParamInfo<RestoreCase>& info) { return std::string (info.param.name); });
+
+TEST (ProcessorState, RestoreEndsWithTheStoredEditedFlagEvenThoughParametersChanged)
+{
+    HushlineAudioProcessor processor;
+    setValue (processor, ParameterIds::threshold, 0.2f);
+    ASSERT_EQ (bookkeeping (processor), R"(<Hushline isEdited="1" currentPreset="0">)");
+
+    restore (processor, envelope (R"(<Hushline isEdited="0" currentPreset="4">)" + param ("threshold", "0.7") + "</Hushline>"));
+
+    EXPECT_FLOAT_EQ (value (processor, ParameterIds::threshold), 0.7f);
+    EXPECT_EQ (bookkeeping (processor), R"(<Hushline isEdited="0" currentPreset="4">)");
+}
+
+TEST (ProcessorState, ForeignContentSurvivesAndValueTextsArriveUnchanged)
+{
+    HushlineAudioProcessor processor;
+    const std::string document = R"(<Hushline author="me &amp; you" currentPreset="2"><PARAM id="threshold" value="0.25"/>)"
+                                 R"(<PARAM id="is_on" value="1"/><PARAM id="unknown" value="3"/><Extra note="x"/></Hushline>)";
+    restore (processor, envelope (document));
+
+    EXPECT_EQ (stateText (processor),
+               R"(<Hushline author="me &amp; you" isEdited="0" currentPreset="2"><PARAM id="threshold" value="0.25"/>)"
+               R"(<PARAM id="is_on" value="1"/><PARAM id="unknown" value="3"/><Extra note="x"/></Hushline>)");
+}
+
+TEST (ProcessorState, LowerCaseRootTagIsKeptInLaterStates)
+{
+    HushlineAudioProcessor processor;
+    restore (processor, envelope ("<hushline/>"));
+
+    EXPECT_EQ (stateText (processor).rfind ("<hushline ", 0), 0u);
+}
+
+TEST (ProcessorState, UnusableBlocksChangeNothing)
+{
+    const std::string goodText = "<Hushline currentPreset=\"5\">" + param ("threshold", "0.9") + "</Hushline>";
+    auto withLength = [&] (uint32_t length)
+    {
+        auto block = envelope (goodText);
+        for (int i = 0; i < 4; ++i)
+            static_cast<uint8_t*> (block.getData())[4 + i] = static_cast<uint8_t> (length >> (8 * i));
+        return block;
+    };
+    auto withMagic = [&] (uint8_t firstByte)
+    {
+        auto block = envelope (goodText);
+        static_cast<uint8_t*> (block.getData())[0] = firstByte;
+        return block;
+    };
+
+    const std::vector<std::pair<const char*, juce::MemoryBlock>> cases = {
+        { "empty", juce::MemoryBlock() },
+        { "header only", juce::MemoryBlock (envelope (goodText).getData(), 8) },
+        { "wrong magic", withMagic (0x57) },
+        { "zero length", withLength (0) },
+        { "length with the top bit set", withLength (0x80000010u) },
+        { "truncated text", withLength (20) },
+        { "not XML", envelope ("threshold=0.9") },
+        { "another root tag", envelope ("<Hushlines currentPreset=\"5\">" + param ("threshold", "0.9") + "</Hushlines>") },
+    };
+
+    for (const auto& [name, block] : cases)
+    {
+        HushlineAudioProcessor processor;
+        setValue (processor, ParameterIds::threshold, 0.3f);
+        const auto before = stateText (processor);
+
+        restore (processor, block);
+
+        EXPECT_EQ (stateText (processor), before) << name;
+    }
+}
+
+TEST (ProcessorState, NullDataChangesNothing)
+{
+    HushlineAudioProcessor processor;
+    const auto before = stateText (processor);
+    processor.setStateInformation (nullptr, 100);
+    EXPECT_EQ (stateText (processor), before);
+}
+
+TEST (ProcessorState, ALongerLengthFieldReadsWhatIsThere)
+{
+    HushlineAudioProcessor processor;
+    auto block = envelope ("<Hushline currentPreset=\"6\"/>");
+    static_cast<uint8_t*> (block.getData())[5] = 0x10; // claims 4 kB more than the block holds
+
+    restore (processor, block);
+
+    EXPECT_EQ (bookkeeping (processor), R"(<Hushline isEdited="0" currentPreset="6">)");
+}
