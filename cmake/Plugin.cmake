@@ -61,3 +61,6 @@ include(Resources OPTIONAL)
 # The command-line renderer drives the same processor a host does.
 add_subdirectory(tools/render)
 add_subdirectory(tools/demo)
+
+# Redraws the artwork that the resources above embed; it needs only the graphics modules.
+add_subdirectory(tools/artwork)
