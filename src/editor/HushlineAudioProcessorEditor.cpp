@@ -12,7 +12,7 @@ HushlineAudioProcessorEditor::HushlineAudioProcessorEditor (HushlineAudioProcess
     // The first editor of the process installs the shared look and feel as the default, so menus,
     // dialogs and alert boxes without a parent editor draw with it too.
     if (lookAndFeel.getReferenceCount() == 1)
-        juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
+        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel.get());
 
     addAndMakeVisible (pedal);
     pedal.setSize (editorWidth, editorHeight - toolBarHeight);
