@@ -182,6 +182,28 @@ namespace artwork
         g.fillPath (cross);
     }
 
+    void restoreOpacity (juce::Image& image, const juce::Path& opaqueArea)
+    {
+        juce::Image coverage (juce::Image::SingleChannel, image.getWidth(), image.getHeight(), true);
+        {
+            juce::Graphics g (coverage);
+            g.setColour (juce::Colours::white);
+            g.fillPath (opaqueArea);
+        }
+
+        for (int y = 0; y < image.getHeight(); ++y)
+        {
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto covered = coverage.getPixelAt (x, y).getAlpha();
+                const auto pixel = image.getPixelAt (x, y);
+
+                if (covered > pixel.getAlpha())
+                    image.setPixelAt (x, y, pixel.withAlpha (covered));
+            }
+        }
+    }
+
     bool writePng (const juce::Image& image, const juce::File& file)
     {
         file.deleteFile();

@@ -62,6 +62,11 @@ namespace artwork
     /** A cross-head screw sunk in the enclosure. */
     void drawScrew (juce::Graphics& g, juce::Point<float> centre, float radius, float angle);
 
+    /** The software renderer's 8-bit blending loses a step of alpha with every translucent layer
+        drawn over an opaque one; this makes the area of the path exactly as opaque as its
+        coverage again, keeping the colours. */
+    void restoreOpacity (juce::Image& image, const juce::Path& opaqueArea);
+
     /** Writes a PNG, replacing the file; answers whether it worked. */
     bool writePng (const juce::Image& image, const juce::File& file);
 

@@ -131,6 +131,7 @@ namespace artwork
         {
             drawDropShadow (g, platePath (treadleAtRest), juce::Colours::black.withAlpha (0.9f), 12, { 0, 7 });
             g.drawImageAt (plate, 0, 0);
+            restoreOpacity (image, platePath (treadleAtRest));
             return image;
         }
 
@@ -142,11 +143,15 @@ namespace artwork
         drawDropShadow (g, platePath (treadlePressed), juce::Colours::black.withAlpha (0.9f), 5, { 0, 2 });
         g.drawImageTransformed (plate, squash);
 
-        juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (platePath (treadlePressed));
-        g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.10f), 0.0f, treadlePressed.getY(),
-                                                 juce::Colours::black.withAlpha (0.30f), 0.0f, treadlePressed.getBottom(), false));
-        g.fillRect (treadlePressed);
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (platePath (treadlePressed));
+            g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.10f), 0.0f, treadlePressed.getY(),
+                                                     juce::Colours::black.withAlpha (0.30f), 0.0f, treadlePressed.getBottom(), false));
+            g.fillRect (treadlePressed);
+        }
+
+        restoreOpacity (image, platePath (treadlePressed));
         return image;
     }
 }
