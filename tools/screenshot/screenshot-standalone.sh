@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Photographs the standalone application's window under a virtual X server, at 1x and at 2x
-# display scale (the X server's DPI sets the framework's scale), so the artwork can be judged as
-# a player sees it and checked crisp on a high-density screen.
+# display scale, so the artwork can be judged as a player sees it and checked crisp on a
+# high-density screen.
 #
 #   tools/screenshot/screenshot-standalone.sh [build folder]    -> <build>/screenshots/*.png
 #
