@@ -62,22 +62,44 @@ std::vector<float> guitarChannel (double pitch, double offsetSeconds, uint32_t s
     return channel;
 }
 
+void prepareLikeTheProcessor (AudioProcessorDuplicator& chain)
+{
+    const std::array<float, 6> initial { threshold, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+    chain.prepare (static_cast<float> (sampleRate), initial.data(), 3, 0, 0);
+    chain.setParameter (0, threshold);
+    chain.setFlags (0);
+}
+
+// Share of left-channel samples turned down by more than 6 dB: shows that the signal
+// really closes the gate in its pauses and opens it on its notes.
+double closedShare (const std::vector<float>& left, const std::vector<float>& right)
+{
+    AudioProcessorDuplicator chain;
+    prepareLikeTheProcessor (chain);
+    std::vector<float> outLeft = left, outRight = right;
+    for (std::size_t start = 0; start + blockSize <= left.size(); start += blockSize)
+        chain.process (&outLeft[start], &outRight[start], &outLeft[start], &outRight[start], blockSize);
+
+    std::size_t closed = 0;
+    for (std::size_t i = 0; i < left.size(); ++i)
+        if (std::abs (outLeft[i]) < 0.5f * std::abs (left[i]))
+            ++closed;
+    return static_cast<double> (closed) / static_cast<double> (left.size());
+}
+
 void stereoChain (benchmark::State& state)
 {
+    const ScopedFlushDenormals flushDenormals;
     const std::vector<float> left = guitarChannel (110.0, 0.0, 1);
     const std::vector<float> right = guitarChannel (165.0, 0.05, 2);
     const std::size_t blocks = left.size() / blockSize;
 
     AudioProcessorDuplicator chain;
-    const std::array<float, 6> initial { threshold, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
-    chain.prepare (static_cast<float> (sampleRate), initial.data(), 3, 0, 0);
-    chain.setParameter (0, threshold);
-    chain.setFlags (0);
+    prepareLikeTheProcessor (chain);
 
     std::array<float, blockSize> leftBlock {};
     std::array<float, blockSize> rightBlock {};
     std::size_t block = 0;
-    const ScopedFlushDenormals flushDenormals;
 
     for (auto _ : state)
     {
@@ -99,6 +121,7 @@ void stereoChain (benchmark::State& state)
     // Seconds of stereo audio per second of processing.
     state.counters["times_real_time"] =
         benchmark::Counter (static_cast<double> (frames) / sampleRate, benchmark::Counter::kIsRate);
+    state.counters["gate_closed_share"] = closedShare (left, right);
 }
 
 BENCHMARK (stereoChain)->Unit (benchmark::kMicrosecond)->MinTime (2.0);

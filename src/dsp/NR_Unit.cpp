@@ -239,7 +239,7 @@ void NR_Unit::writeProcessed (const Channel& channel, int start, int count) noex
 {
     // The gain law has no state, so it runs after the envelope pass: four exponents at a
     // time, then the outputs. Each input is read before the outputs at its index are written.
-    for (std::size_t first = 0; first < static_cast<std::size_t> (count); first += Float4Lanes)
+    for (std::size_t first = 0; first < static_cast<std::size_t> (count); first += lanesPerGroup)
         GainLaw::exponents (Float4::load (&envelopes[first]), Float4::load (&thresholds[first])).store (&exponents[first]);
 
     for (std::size_t i = 0; i < static_cast<std::size_t> (count); ++i)
@@ -277,9 +277,10 @@ NR_Unit::FadeStep NR_Unit::advanceFade() noexcept
             return { lowered, false };
         }
 
-        // End of the fade-out. The flag is cleared before the gain so that a concurrent
-        // setFlags() that lands in between can never leave a bypassed unit at full gain
-        // with no fade under way.
+        // End of the fade-out. Here and at the end of the fade-in the fading flag is
+        // cleared before the gain is written: a concurrent setFlags() that lands in
+        // between then has its gain overwritten (a jump) rather than its fading flag
+        // (which could leave the unit stuck at a wrong gain with no fade under way).
         fadingOut.store (false, relaxed);
         fade.store (0.0f, relaxed);
         const bool redesigned = adoptPendingSampleRate();
@@ -293,8 +294,8 @@ NR_Unit::FadeStep NR_Unit::advanceFade() noexcept
         const float raised = fade.load (relaxed) + fadeStep;
         if (raised >= 1.0f)
         {
-            fade.store (1.0f, relaxed);
             fadingIn.store (false, relaxed);
+            fade.store (1.0f, relaxed);
             return { 1.0f, false };
         }
         fade.store (raised, relaxed);

@@ -99,7 +99,8 @@ private:
     };
 
     static constexpr int maxRun = OversampledDetector::maxBlock;
-    static constexpr std::size_t Float4Lanes = 4;
+    static constexpr std::size_t lanesPerGroup = 4;
+    static_assert (maxRun % lanesPerGroup == 0, "the gain law reads whole groups of lanes");
 
     static float thresholdTargetFor (float knob) noexcept;
     static float levelFor (float filterOutput) noexcept;
@@ -128,7 +129,7 @@ private:
 
     // Owned by prepare() and process().
     float sampleRate;
-    uint8_t channelMode = 3;
+    uint8_t channelMode;
     uint8_t auxMode = 0;
     float thresholdLevel = 0.0f;
     float thresholdTarget = 0.0f;

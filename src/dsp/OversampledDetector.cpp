@@ -1,12 +1,14 @@
 #include "dsp/OversampledDetector.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace
 {
-// Scales a full-scale input far beyond the saturator's knee; the sign is irrelevant
-// because only the magnitude of the filtered signal is used.
+// Puts the saturator's knee (|u| = knee / slope = 2756) at an input of about 0.64, so
+// playing levels are compressed and noise stays in the linear part. The sign does not
+// matter: only the magnitude of the filtered signal is used.
 constexpr float inputScale = -4313.7f;
 
 // Interpolation step between two scaled inputs, applied in double.
@@ -48,6 +50,7 @@ void OversampledDetector::design (float sampleRate) noexcept
 
 void OversampledDetector::analyse (const float* input, int count) noexcept
 {
+    assert (count >= 1 && count <= maxBlock);
     makeRoomFor (count);
     shapeSubSamples (input, count);
 

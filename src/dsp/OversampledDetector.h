@@ -47,6 +47,7 @@ private:
     static constexpr std::size_t lanes = 4;
     // Room for two full blocks of sub-samples below the history before it is moved up.
     static constexpr std::size_t capacity = taps + 2 * oversampling * maxBlock;
+    static_assert (maxBlock % lanes == 0, "filter outputs are computed in whole lane groups");
 
     void makeRoomFor (int count) noexcept;
     void shapeSubSamples (const float* input, int count) noexcept;

@@ -6,6 +6,8 @@
 #include "dsp/NR_Unit.h"
 
 #include <array>
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -177,6 +179,36 @@ TEST_F (NR_UnitFadeTest, ANewSampleRateWhileBypassedIsAdoptedWithoutLeavingPassT
     EXPECT_EQ (unit.getSampleRate(), 44100.0f);
     EXPECT_TRUE (bitIdentical (slice (out.faded, fadeLength + 1, 499), slice (input, fadeLength + 1, 499)));
     EXPECT_FALSE (unit.isFadingIn());
+}
+
+// Switching from another thread while blocks are processed: whatever the interleaving,
+// once the switching stops the unit settles into the state the last switch asked for.
+TEST_F (NR_UnitFadeTest, SwitchingFromAnotherThreadAlwaysSettles)
+{
+    for (const uint32_t lastWord : { FLAG_BYPASS, 0u })
+    {
+        SCOPED_TRACE (lastWord == 0 ? "switched on last" : "switched off last");
+        NR_Unit unit;
+        prepare (unit, 48000.0f);
+        std::atomic<bool> switching { true };
+
+        std::thread audio ([&] {
+            const ScopedFlushDenormals audioThreadFlush;
+            Signal block = material (64, 16);
+            while (switching.load())
+                unit.process (block.data(), block.data(), block.data(), block.data(), static_cast<int> (block.size()));
+        });
+        for (int toggle = 0; toggle < 20000; ++toggle)
+            unit.setFlags ((toggle % 2 == 0) == (lastWord == 0) ? FLAG_BYPASS : 0u);
+        switching.store (false);
+        audio.join();
+
+        Signal tail = material (600, 17);
+        processInBlocks (unit, tail, 64);
+        EXPECT_FALSE (unit.isFadingIn());
+        EXPECT_FALSE (unit.isFadingOut());
+        EXPECT_EQ (unit.getFade(), lastWord == 0 ? 1.0f : 0.0f);
+    }
 }
 
 } // namespace
