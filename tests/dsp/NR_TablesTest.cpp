@@ -12,11 +12,12 @@ namespace
 using nr_tables::hammingWindow;
 using nr_tables::thresholdTable;
 
-// The float a compiler makes of `value` printed with `decimals` decimals.
-float roundedToDecimals (double value, int decimals)
+// The tables were made as 32-bit floats and written out with a fixed number of decimals:
+// the float a compiler makes of that text.
+float writtenWithDecimals (double value, int decimals)
 {
     char text[64];
-    std::snprintf (text, sizeof (text), "%.*f", decimals, value);
+    std::snprintf (text, sizeof (text), "%.*f", decimals, static_cast<double> (static_cast<float> (value)));
     return std::strtof (text, nullptr);
 }
 
@@ -33,12 +34,12 @@ TEST (NR_TablesTest, ThresholdTableHasTheStatedEntries)
         EXPECT_EQ (thresholdTable[c.index], c.value) << "entry " << c.index;
 }
 
-TEST (NR_TablesTest, ThresholdTableFollowsItsCurveRoundedToSixDecimals)
+TEST (NR_TablesTest, ThresholdTableFollowsItsCurveWithSixDecimals)
 {
     for (std::size_t i = 0; i < thresholdTable.size(); ++i)
     {
         const double x = std::min (1.0, std::max (0.0, (static_cast<double> (i) - 2.0) / 251.0));
-        EXPECT_EQ (thresholdTable[i], roundedToDecimals ((x + std::pow (x, 7)) / 2.0, 6)) << "entry " << i;
+        EXPECT_EQ (thresholdTable[i], writtenWithDecimals ((x + std::pow (x, 7)) / 2.0, 6)) << "entry " << i;
     }
 }
 
@@ -48,13 +49,17 @@ TEST (NR_TablesTest, HammingWindowHasTheStatedEntries)
     EXPECT_EQ (hammingWindow[19], 0.99850833f);
     EXPECT_EQ (hammingWindow[20], 0.99850833f);
     EXPECT_EQ (hammingWindow[39], 0.08f);
+
+    // Where writing the float differs from rounding the exact cosine, the written text wins.
+    EXPECT_EQ (hammingWindow[2], 0.10367323f);
+    EXPECT_NE (hammingWindow[2], 0.10367324f);
 }
 
-TEST (NR_TablesTest, HammingWindowFollowsItsFormulaRoundedToEightDecimals)
+TEST (NR_TablesTest, HammingWindowFollowsItsFormulaWithEightDecimals)
 {
     const double twoPi = 6.283185307179586;
     for (std::size_t j = 0; j < hammingWindow.size(); ++j)
-        EXPECT_EQ (hammingWindow[j], roundedToDecimals (0.54 - 0.46 * std::cos (twoPi * static_cast<double> (j) / 39.0), 8))
+        EXPECT_EQ (hammingWindow[j], writtenWithDecimals (0.54 - 0.46 * std::cos (twoPi * static_cast<double> (j) / 39.0), 8))
             << "entry " << j;
 }
 
