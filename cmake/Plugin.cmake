@@ -49,11 +49,21 @@ target_compile_definitions(Stillwave
         JucePlugin_LV2URI="https://orvane.audio/plugins/stillwave"
         JucePlugin_PreferredChannelConfigurations={1,1},{2,2})
 
+# The framework's modules are compiled into this library once, so they are linked privately:
+# a public link would make every consumer compile their sources again.
 target_link_libraries(Stillwave
+    PRIVATE
+        juce::juce_audio_utils
     PUBLIC
         stillwave_dsp
-        juce::juce_audio_utils
         juce::juce_recommended_config_flags)
+
+# What tests, tools and benchmarks link: the plug-in's code and the framework's objects from the
+# library above, with the headers and settings it was compiled with.
+add_library(stillwave_plugin_code INTERFACE)
+target_include_directories(stillwave_plugin_code INTERFACE $<TARGET_PROPERTY:Stillwave,INCLUDE_DIRECTORIES>)
+target_compile_definitions(stillwave_plugin_code INTERFACE $<TARGET_PROPERTY:Stillwave,COMPILE_DEFINITIONS>)
+target_link_libraries(stillwave_plugin_code INTERFACE Stillwave)
 
 # The embedded artwork and factory database, and whatever else a subsystem needs to build.
 include(Resources OPTIONAL)
@@ -61,3 +71,6 @@ include(Resources OPTIONAL)
 # The command-line renderer drives the same processor a host does.
 add_subdirectory(tools/render)
 add_subdirectory(tools/demo)
+
+# Hosts look for the VST2 library by its product name, without the "lib" of other shared objects.
+set_target_properties(Stillwave_VST PROPERTIES PREFIX "")

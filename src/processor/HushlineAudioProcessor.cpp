@@ -14,18 +14,18 @@ namespace
     constexpr uint8_t noAuxMode = 0;
     constexpr int thresholdSlot = 0;
 
-    juce::AudioProcessor::BusesProperties createBuses()
-    {
-        // Declared inactive: the host binding activates them when it starts.
-        return juce::AudioProcessor::BusesProperties()
-            .withInput ("Input", juce::AudioChannelSet::stereo(), false)
-            .withOutput ("Output", juce::AudioChannelSet::stereo(), false);
-    }
-
     uint32_t flagsForOnOff (float isOnValue) noexcept
     {
         return isSwitchedOn (isOnValue) ? effectOnFlags : FLAG_BYPASS;
     }
+}
+
+juce::AudioProcessor::BusesProperties HushlineAudioProcessor::createBuses()
+{
+    // Declared inactive: the host binding activates them when it starts.
+    return BusesProperties()
+        .withInput ("Input", juce::AudioChannelSet::stereo(), false)
+        .withOutput ("Output", juce::AudioChannelSet::stereo(), false);
 }
 
 HushlineAudioProcessor::HushlineAudioProcessor()
@@ -35,6 +35,11 @@ HushlineAudioProcessor::HushlineAudioProcessor()
 {
     parameters.addParameterListener (ParameterIds::threshold, this);
     parameters.addParameterListener (ParameterIds::isOn, this);
+
+    // The framework would order the children by id; stored states list them in parameter order.
+    juce::ValueTree initialState (PluginState::stateType);
+    addMissingParameterChildren (initialState);
+    parameters.state = initialState;
 }
 
 HushlineAudioProcessor::~HushlineAudioProcessor()
@@ -116,6 +121,7 @@ void HushlineAudioProcessor::getStateInformation (juce::MemoryBlock& destination
 {
     // copyState takes the parameter state's lock and writes pending values into the tree first.
     auto state = parameters.copyState();
+    writeMissingParameterValues (state);
     state.setProperty (PluginState::editedProperty, edited.load(), nullptr);
     state.setProperty (PluginState::currentPresetProperty, currentPresetId.load(), nullptr);
     PluginState::formatParameterValues (state);
@@ -133,13 +139,40 @@ void HushlineAudioProcessor::setStateInformation (const void* data, int sizeInBy
     const bool storedEdited = PluginState::readFlag (state.getProperty (PluginState::editedProperty).toString());
     const int storedPresetId = PluginState::readInteger (state.getProperty (PluginState::currentPresetProperty).toString());
     PluginState::removePresetBookkeeping (state);
+    addMissingParameterChildren (state);
 
     // Each parameter that changes marks the state edited on the way; the stored flag wins.
     parameters.replaceState (state);
 
     edited = storedEdited;
     currentPresetId = storedPresetId;
-    notifyEditorOfPresetState();
+    presetStateNotifier.notify();
+}
+
+void HushlineAudioProcessor::addMissingParameterChildren (juce::ValueTree& state) const
+{
+    for (const auto* parameter : juce::AudioProcessor::getParameters())
+    {
+        const auto id = dynamic_cast<const juce::AudioProcessorParameterWithID&> (*parameter).paramID;
+
+        if (! state.getChildWithProperty (PluginState::idProperty, id).isValid())
+        {
+            juce::ValueTree child (PluginState::parameterType);
+            child.setProperty (PluginState::idProperty, id, nullptr);
+            state.appendChild (child, nullptr);
+        }
+    }
+}
+
+void HushlineAudioProcessor::writeMissingParameterValues (juce::ValueTree& state)
+{
+    // A child that arrived without a value keeps its parameter at the default without the
+    // framework writing that value back; the stored state lists it all the same.
+    for (auto child : state)
+        if (auto* parameter = parameters.getParameter (child.getProperty (PluginState::idProperty).toString()))
+            if (! child.hasProperty (PluginState::valueProperty))
+                child.setProperty (PluginState::valueProperty,
+                                   static_cast<double> (parameter->convertFrom0to1 (parameter->getValue())), nullptr);
 }
 
 void HushlineAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
@@ -159,11 +192,6 @@ void HushlineAudioProcessor::parameterChanged (const juce::String& parameterID, 
 void HushlineAudioProcessor::markEdited()
 {
     edited = true;
-    notifyEditorOfPresetState();
-}
-
-void HushlineAudioProcessor::notifyEditorOfPresetState()
-{
     presetStateNotifier.notify();
 }
 

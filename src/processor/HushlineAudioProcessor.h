@@ -54,8 +54,10 @@ private:
     // audio thread itself when the host automates from there.
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
+    static BusesProperties createBuses();
+    void addMissingParameterChildren (juce::ValueTree& state) const;
+    void writeMissingParameterValues (juce::ValueTree& state);
     void markEdited();
-    void notifyEditorOfPresetState();
     void postPresetStateToActiveEditor();
 
     // The host saves and restores state from its own threads, so both are atomics.

@@ -4,12 +4,39 @@
 
 namespace PluginState
 {
+    namespace
+    {
+        constexpr juce::uint32 envelopeMagic = 0x21324356;
+        constexpr size_t envelopeOverhead = 9; // magic, length, and the closing zero byte
+
+        juce::XmlElement::TextFormat storedTextFormat()
+        {
+            return juce::XmlElement::TextFormat().singleLine().withoutHeader();
+        }
+    }
+
     void writeEnvelope (const juce::ValueTree& state, juce::MemoryBlock& destination)
     {
-        if (const auto xml = state.createXml())
-            juce::AudioProcessor::copyXmlToBinary (*xml, destination);
-        else
-            destination.reset();
+        destination.reset();
+
+        // The framework's own envelope writer adds an XML declaration, which stored states
+        // have never carried.
+        {
+            juce::MemoryOutputStream out (destination, false);
+            out.writeInt (static_cast<int> (envelopeMagic));
+            out.writeInt (0);
+
+            if (const auto xml = state.createXml())
+                xml->writeTo (out, storedTextFormat());
+
+            out.writeByte (0);
+        }
+
+        const auto textLength = static_cast<juce::uint32> (destination.getSize() - envelopeOverhead);
+        auto* lengthField = static_cast<juce::uint8*> (destination.getData()) + 4;
+
+        for (int i = 0; i < 4; ++i)
+            lengthField[i] = static_cast<juce::uint8> (textLength >> (8 * i));
     }
 
     std::unique_ptr<juce::XmlElement> readEnvelope (const void* data, int sizeInBytes)
@@ -23,7 +50,7 @@ namespace PluginState
     juce::String toSingleLineText (const juce::ValueTree& state)
     {
         if (const auto xml = state.createXml())
-            return xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+            return xml->toString (storedTextFormat());
 
         return {};
     }

@@ -14,6 +14,8 @@ namespace PluginState
     inline constexpr const char* stateType = "Hushline";
     inline constexpr const char* editedProperty = "isEdited";
     inline constexpr const char* currentPresetProperty = "currentPreset";
+    inline constexpr const char* parameterType = "PARAM";
+    inline constexpr const char* idProperty = "id";
     inline constexpr const char* valueProperty = "value";
 
     /** Writes the document on one line, without an XML declaration, into the envelope. */

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <xmmintrin.h>
 #include <cstdlib>
 #include <new>
 
@@ -217,12 +218,12 @@ TEST (ProcessorAudio, ProcessingLeavesTheCallersFloatingPointModeAlone)
     HushlineAudioProcessor processor;
     useLayout (processor, 2);
     processor.prepareToPlay (sampleRate, 64);
-    const auto before = juce::FloatVectorOperations::getFpStatusRegister();
+    const auto before = _mm_getcsr();
 
     auto channels = std::vector<std::vector<float>> { signal (64, 5, 0.1f), signal (64, 6, 0.1f) };
     runProcessor (processor, channels, 64, 0, 64);
 
-    EXPECT_EQ (juce::FloatVectorOperations::getFpStatusRegister(), before);
+    EXPECT_EQ (_mm_getcsr(), before);
 }
 
 TEST (ProcessorAudio, TheAudioPathAllocatesNothing)

@@ -14,7 +14,7 @@ namespace
 TEST (ProcessorParameters, HostSeesThresholdThenOnOff)
 {
     HushlineAudioProcessor processor;
-    const auto& list = processor.getParameters();
+    const auto& list = processor.juce::AudioProcessor::getParameters();
     ASSERT_EQ (list.size(), 2);
 
     auto* threshold = dynamic_cast<juce::RangedAudioParameter*> (list[0]);

@@ -64,8 +64,10 @@ TEST (ProcessorState, NewInstanceWritesTheCanonicalDocumentInItsEnvelope)
     juce::MemoryBlock block;
     processor.getStateInformation (block);
 
-    ASSERT_EQ (block.getSize(), newInstanceState.size() + 9);
-    EXPECT_EQ (block, envelope (newInstanceState));
+    const auto expected = envelope (newInstanceState);
+    ASSERT_EQ (block.getSize(), expected.getSize());
+    EXPECT_EQ (std::string (static_cast<const char*> (block.getData()), block.getSize()),
+               std::string (static_cast<const char*> (expected.getData()), expected.getSize()));
 }
 
 TEST (ProcessorState, ValuesAreWrittenWithTwentyDigitsAfterThePoint)
@@ -98,6 +100,11 @@ struct RestoreCase
     float isOn;
     const char* expectedBookkeeping;
 };
+
+void PrintTo (const RestoreCase& restoreCase, std::ostream* os)
+{
+    *os << restoreCase.name;
+}
 
 class ProcessorStateRestore : public testing::TestWithParam<RestoreCase> {};
 
@@ -138,7 +145,17 @@ INSTANTIATE_TEST_SUITE_P (
         RestoreCase { "NegativePresetId", R"(<Hushline currentPreset="-7"/>)", 0.5f, 1.0f, R"( isEdited="0" currentPreset="-7">)" },
         RestoreCase { "PresetIdWithoutDigits", R"(<Hushline currentPreset="x1"/>)", 0.5f, 1.0f, R"( isEdited="0" currentPreset="0">)" },
         RestoreCase { "HugePresetIdIsLimited", R"(<Hushline currentPreset="99999999999999999999"/>)", 0.5f, 1.0f, R"( isEdited="0" currentPreset="2147483647">)" }),
-    [] (const testing::TestParamInfo<RestoreCase>& info) { return std::string (info.param.name); });
+    [] (const testing::TestParamInfo<RestoreCase>& testCase) { return std::string (testCase.param.name); });
+
+TEST (ProcessorState, ADocumentWithoutParametersIsStoredBackWithBothInOrder)
+{
+    HushlineAudioProcessor processor;
+    restore (processor, envelope (R"(<Hushline currentPreset="3" isEdited="1"/>)"));
+
+    EXPECT_EQ (stateText (processor),
+               R"(<Hushline isEdited="1" currentPreset="3"><PARAM id="threshold" value="0.50000000000000000000"/>)"
+               R"(<PARAM id="is_on" value="1.00000000000000000000"/></Hushline>)");
+}
 
 TEST (ProcessorState, RestoreEndsWithTheStoredEditedFlagEvenThoughParametersChanged)
 {

@@ -186,5 +186,5 @@ TEST_F (RenderJobFiles, FailuresExplainThemselvesAndLeaveTheOutputAlone)
         EXPECT_EQ (existingOutput.loadFileAsString(), "an earlier result");
     }
 
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 4) << "no temporary file may be left behind";
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 3) << "no temporary file may be left behind";
 }

@@ -2,6 +2,8 @@
 
 #include "RenderJob.h"
 
+#include <juce_events/juce_events.h>
+
 #include <cstdio>
 #include <unistd.h>
 

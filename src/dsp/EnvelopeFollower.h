@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+// The noise-reduction unit's envelope: it follows the detector level along an
+// exponential rising curve (towards 5) or falling curve (towards 0), restarting the
+// curve from the present value at every change of direction.
+class EnvelopeFollower
+{
+public:
+    // Moves the envelope one sample towards `level` and answers the new envelope.
+    float advance (float level) noexcept;
+
+    float getEnvelope() const noexcept { return envelope; }
+    int32_t getStepCount() const noexcept { return stepCount; }
+
+private:
+    bool isReversal (float level) const noexcept;
+    void startCurveIfNeeded() noexcept;
+    int32_t takeStep() noexcept;
+    float fallingCurve (int32_t step) const noexcept;
+    float risingCurve (int32_t step) const noexcept;
+
+    // Resting value of both curves' state: the detector level of silence.
+    static constexpr float restingLevel = 3.8f;
+
+    float envelope = restingLevel;
+    float segmentStart = restingLevel;
+    float previousEnvelope = restingLevel;
+    float previousLevel = restingLevel;
+    int32_t stepCount = 0;
+    bool segmentStarted = false;
+    bool countRestarted = false;
+};

@@ -1,0 +1,326 @@
+#include "dsp/NR_Unit.h"
+
+#include "dsp/GainLaw.h"
+#include "dsp/NR_Tables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr auto relaxed = std::memory_order_relaxed;
+
+// Until prepare() says otherwise the unit assumes CD rate.
+constexpr float defaultSampleRate = 44100.0f;
+constexpr uint8_t defaultChannelMode = 3;
+// Channel mode in which the unit works on its second pointer pair.
+constexpr uint8_t secondPairMode = 1;
+
+// The threshold table spans 0 (knob at 0) to 1; the gain law works 0.6 above it.
+constexpr float thresholdTableScale = 255.0f;
+constexpr std::size_t highestThresholdIndex = nr_tables::thresholdTableSize - 1;
+constexpr float thresholdOffset = 0.6f;
+// The threshold level follows its target by at most this much per sample, so a knob
+// jump never clicks: 0.0001 per sample is the full 0.6..1.6 range in 10000 samples.
+constexpr float thresholdSlewPerSample = 0.0001f;
+
+// The detector's filter output is centred on 4.5 and folded so that the level is
+// 3.8 + |output| (up to rounding); silence reads as 3.8.
+constexpr float levelCentre = 4.5f;
+constexpr float levelFoldOffset = 0.8f;
+constexpr float levelMirror = 9.0f;
+constexpr float levelLift = 0.1f;
+
+// The fade moves between processing and pass-through in 256 samples.
+constexpr float fadeStep = 1.0f / 256.0f;
+
+constexpr std::size_t nameCapacity = 10;
+constexpr char thresholdName[] = "Threshold";
+constexpr char unusedSlotName[] = "Null";
+static_assert (sizeof (thresholdName) <= nameCapacity && sizeof (unusedSlotName) <= nameCapacity,
+               "names must fit the destination");
+
+bool isSlot (int index) noexcept { return index >= 0 && index < NR_Unit::numParameters; }
+std::size_t slot (int index) noexcept { return static_cast<std::size_t> (index); }
+} // namespace
+
+NR_Unit::NR_Unit() noexcept
+    : pendingSampleRate (defaultSampleRate), sampleRate (defaultSampleRate), channelMode (defaultChannelMode)
+{
+    for (auto& parameter : params)
+        parameter.store (0.0f, relaxed);
+
+    // Not prescribed before prepare(); designing for the default rate keeps process() defined.
+    detector.design (sampleRate);
+}
+
+NR_Unit::~NR_Unit() = default;
+
+void NR_Unit::prepare (float newSampleRate, const float* initialParameters, uint8_t newChannelMode, uint32_t newFlags,
+                       uint8_t newAuxMode)
+{
+    channelMode = newChannelMode;
+    flags.store (newFlags, relaxed);
+    auxMode = newAuxMode;
+    pendingSampleRate.store (newSampleRate, relaxed);
+    sampleRate = newSampleRate;
+
+    if (initialParameters != nullptr)
+        thresholdTarget = thresholdTargetFor (initialParameters[0]);
+
+    detector.design (sampleRate);
+}
+
+void NR_Unit::process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples)
+{
+    // A new threshold takes effect from the next block, even an empty one.
+    thresholdTarget = thresholdTargetFor (params[0].load (relaxed));
+
+    const Block block { inLeft, inRight, outLeft, outRight };
+    const Channel channel = channelFor (block);
+
+    for (int index = 0; index < numSamples;)
+    {
+        if (! isActive())
+        {
+            passThrough (block, index);
+            ++index;
+            continue;
+        }
+
+        index += processActiveRun (block, channel, index, std::min (numSamples - index, maxRun));
+    }
+}
+
+void NR_Unit::processChannel (const float* input, float* output, int numSamples)
+{
+    process (input, input, output, output, numSamples);
+}
+
+void NR_Unit::setSampleRate (float newSampleRate)
+{
+    pendingSampleRate.store (newSampleRate, relaxed);
+    fade.store (1.0f, relaxed);
+    fadingIn.store (false, relaxed);
+    fadingOut.store (true, relaxed);
+}
+
+float NR_Unit::getSampleRate() const { return sampleRate; }
+
+void NR_Unit::setChannelMode (uint8_t mode) { channelMode = mode; }
+
+uint8_t NR_Unit::getChannelMode() const { return channelMode; }
+
+void NR_Unit::setFlags (uint32_t newFlags)
+{
+    // Only a change of the bypass request counts; repeating it must not restart a fade.
+    const bool bypass = isBypassRequested (newFlags);
+    if (bypass == isBypassRequested (flags.load (relaxed)))
+        return;
+
+    flags.store (newFlags, relaxed);
+
+    if (bypass)
+    {
+        fade.store (1.0f, relaxed);
+        fadingIn.store (false, relaxed);
+        fadingOut.store (true, relaxed);
+    }
+    else
+    {
+        fade.store (0.0f, relaxed);
+        fadingIn.store (true, relaxed);
+        fadingOut.store (false, relaxed);
+    }
+}
+
+uint8_t NR_Unit::getFlags() const { return static_cast<uint8_t> (flags.load (relaxed) & 0xffu); }
+
+void NR_Unit::setAuxMode (uint8_t mode) { auxMode = mode; }
+
+uint8_t NR_Unit::getAuxMode() const { return auxMode; }
+
+void NR_Unit::setParameter (int index, float value)
+{
+    if (isSlot (index))
+        params[slot (index)].store (value, relaxed);
+}
+
+float NR_Unit::getParameter (int index) const
+{
+    return isSlot (index) ? params[slot (index)].load (relaxed) : 0.0f;
+}
+
+int NR_Unit::getNumParameters() const { return numParameters; }
+
+void NR_Unit::getParameterName (int index, char* destination) const
+{
+    if (! isSlot (index))
+        return;
+
+    if (index == 0)
+        std::memcpy (destination, thresholdName, sizeof (thresholdName));
+    else
+        std::memcpy (destination, unusedSlotName, sizeof (unusedSlotName));
+}
+
+void NR_Unit::getParameterShortName (int index, char* destination) const
+{
+    getParameterName (index, destination);
+}
+
+float NR_Unit::thresholdTargetFor (float knob) noexcept
+{
+    // The knob should lie in 0..1; anything else (NaN included) is held to the table's ends.
+    const float position = knob * thresholdTableScale;
+    std::size_t index = 0;
+    if (position >= static_cast<float> (highestThresholdIndex))
+        index = highestThresholdIndex;
+    else if (position >= 1.0f)
+        index = static_cast<std::size_t> (position);
+
+    return nr_tables::thresholdTable[index] + thresholdOffset;
+}
+
+float NR_Unit::levelFor (float filterOutput) noexcept
+{
+    float folded = filterOutput + levelCentre;
+    if (folded > levelCentre)
+        folded = folded - levelFoldOffset;
+    else
+        folded = levelMirror - (folded + levelFoldOffset);
+    return folded + levelLift;
+}
+
+bool NR_Unit::isActive() const noexcept
+{
+    return ! isBypassRequested (flags.load (relaxed)) || fade.load (relaxed) != 0.0f || fadingOut.load (relaxed);
+}
+
+int NR_Unit::processActiveRun (const Block& block, const Channel& channel, int start, int count) noexcept
+{
+    // The detector runs ahead over the whole run as if every sample were active; the
+    // bypass and fade state is still read sample by sample, and the run ends early (with
+    // the detector advanced only that far) at a bypassed sample or a filter redesign.
+    detector.analyse (channel.input + start, count);
+    const RunEnd end = followEnvelope (count);
+    writeProcessed (channel, start, end.processed);
+    detector.commit (end.processed);
+
+    if (! end.reachedPassThrough)
+        return end.processed;
+
+    passThrough (block, start + end.processed);
+    return end.processed + 1;
+}
+
+NR_Unit::RunEnd NR_Unit::followEnvelope (int count) noexcept
+{
+    for (int offset = 0; offset < count; ++offset)
+    {
+        if (! isActive())
+            return { offset, true };
+
+        const auto i = static_cast<std::size_t> (offset);
+        slewThreshold();
+        envelopes[i] = envelope.advance (levelFor (detector.filterOutput (offset)));
+        thresholds[i] = thresholdLevel;
+
+        const FadeStep step = advanceFade();
+        fadeGains[i] = step.gain;
+        if (step.filterRedesigned)
+            return { offset + 1, false };
+    }
+    return { count, false };
+}
+
+void NR_Unit::writeProcessed (const Channel& channel, int start, int count) noexcept
+{
+    // The gain law has no state, so it runs after the envelope pass: four exponents at a
+    // time, then the outputs. Each input is read before the outputs at its index are written.
+    for (std::size_t first = 0; first < static_cast<std::size_t> (count); first += Float4Lanes)
+        GainLaw::exponents (Float4::load (&envelopes[first]), Float4::load (&thresholds[first])).store (&exponents[first]);
+
+    for (std::size_t i = 0; i < static_cast<std::size_t> (count); ++i)
+    {
+        const auto index = static_cast<std::size_t> (start) + i;
+        const float processed = GainLaw::apply (channel.input[index], exponents[i]);
+        channel.primaryOutput[index] = processed;
+        channel.secondaryOutput[index] = fadeGains[i] * processed;
+    }
+}
+
+NR_Unit::Channel NR_Unit::channelFor (const Block& block) const noexcept
+{
+    if (channelMode == secondPairMode)
+        return { block.inB, block.outB, block.outA };
+    return { block.inA, block.outA, block.outB };
+}
+
+void NR_Unit::slewThreshold() noexcept
+{
+    if (thresholdTarget > thresholdLevel)
+        thresholdLevel = std::min (thresholdTarget, thresholdLevel + thresholdSlewPerSample);
+    else if (thresholdTarget < thresholdLevel)
+        thresholdLevel = std::max (thresholdTarget, thresholdLevel - thresholdSlewPerSample);
+}
+
+NR_Unit::FadeStep NR_Unit::advanceFade() noexcept
+{
+    if (fadingOut.load (relaxed))
+    {
+        const float lowered = fade.load (relaxed) - fadeStep;
+        if (lowered >= 0.0f)
+        {
+            fade.store (lowered, relaxed);
+            return { lowered, false };
+        }
+
+        // End of the fade-out. The flag is cleared before the gain so that a concurrent
+        // setFlags() that lands in between can never leave a bypassed unit at full gain
+        // with no fade under way.
+        fadingOut.store (false, relaxed);
+        fade.store (0.0f, relaxed);
+        const bool redesigned = adoptPendingSampleRate();
+        if (! isBypassRequested (flags.load (relaxed)))
+            fadingIn.store (true, relaxed);
+        return { 0.0f, redesigned };
+    }
+
+    if (fadingIn.load (relaxed))
+    {
+        const float raised = fade.load (relaxed) + fadeStep;
+        if (raised >= 1.0f)
+        {
+            fade.store (1.0f, relaxed);
+            fadingIn.store (false, relaxed);
+            return { 1.0f, false };
+        }
+        fade.store (raised, relaxed);
+        return { raised, false };
+    }
+
+    return { fade.load (relaxed), false };
+}
+
+bool NR_Unit::adoptPendingSampleRate() noexcept
+{
+    const float pending = pendingSampleRate.load (relaxed);
+    if (pending == sampleRate)
+        return false;
+
+    sampleRate = pending;
+    detector.design (sampleRate);
+    return true;
+}
+
+void NR_Unit::passThrough (const Block& block, int index) noexcept
+{
+    // Both inputs are read before either output is written, so any pairing of aliased pointers is safe.
+    const auto i = static_cast<std::size_t> (index);
+    const float a = block.inA[i];
+    const float b = block.inB[i];
+    block.outA[i] = a;
+    block.outB[i] = b;
+}

@@ -1,0 +1,198 @@
+// The optimised unit must give exactly the bits of the plain reference model, for every
+// signal, block size, threshold change, bypass toggle and sample-rate change.
+
+#include "DspTestSupport.h"
+#include "ReferenceNrUnit.h"
+
+#include "dsp/NR_Unit.h"
+
+#include <limits>
+#include <string>
+
+namespace
+{
+using namespace dsp_test;
+
+constexpr float rate48k = 48000.0f;
+constexpr std::size_t oneSecond = 48000;
+
+struct Event
+{
+    enum class Kind
+    {
+        threshold,
+        flags,
+        sampleRate
+    };
+
+    std::size_t atSample; // applied before the first block that starts at or after it
+    Kind kind;
+    float value;
+    uint32_t word;
+};
+
+Event thresholdAt (std::size_t at, float value) { return { at, Event::Kind::threshold, value, 0 }; }
+Event flagsAt (std::size_t at, uint32_t word) { return { at, Event::Kind::flags, 0.0f, word }; }
+Event sampleRateAt (std::size_t at, float rate) { return { at, Event::Kind::sampleRate, rate, 0 }; }
+
+struct Scenario
+{
+    std::string name;
+    Signal input;
+    float sampleRate;
+    float threshold;
+    uint8_t channelMode;   // 1: like the chain (one buffer in place); 3: separate output buffers
+    std::vector<Event> events;
+};
+
+Signal specialValues()
+{
+    Signal signal = sum (pluckedPhrase (oneSecond, rate48k, 0.4f), noise (oneSecond, 0.002f, 99));
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float denormal = std::numeric_limits<float>::denorm_min() * 1000.0f;
+    const std::pair<std::size_t, float> inserts[] = { { 1000, inf },    { 2000, -inf },      { 3000, nan },
+                                                      { 3001, nan },    { 4000, denormal },  { 4001, -denormal },
+                                                      { 5000, -0.0f },  { 6000, 1.0e30f },   { 6001, -1.0e30f },
+                                                      { 7000, 1.0e-30f } };
+    for (const auto& [index, value] : inserts)
+        signal[index] = value;
+    std::fill (signal.begin() + 20000, signal.begin() + 26000, 0.0f);
+    std::fill (signal.begin() + 26000, signal.begin() + 27000, -0.0f);
+    return signal;
+}
+
+std::vector<Scenario> scenarios()
+{
+    const Signal phrase = pluckedPhrase (oneSecond + oneSecond / 5, rate48k, 0.5f);
+    const std::size_t phraseLength = phrase.size();
+
+    return {
+        { "QuietNoise", noise (oneSecond, 1.0e-4f, 1), rate48k, 0.5f, 1, {} },
+        { "ModerateNoise", noise (oneSecond, 3.0e-3f, 2), rate48k, 0.3f, 1, {} },
+        { "ClippingInput", sum (sine (oneSecond, 220.0, rate48k, 2.0f), noise (oneSecond, 0.5f, 3)), rate48k, 0.5f, 1, {} },
+        { "SilenceThenPhrase",
+          concatenate ({ Signal (oneSecond / 3, 0.0f), sum (phrase, noise (phraseLength, 1.0e-3f, 4)) }),
+          rate48k, 0.5f, 1, {} },
+        { "ThresholdChanges",
+          sum (phrase, noise (phraseLength, 2.0e-3f, 5)),
+          rate48k, 0.5f, 1,
+          { thresholdAt (5000, 0.0f), thresholdAt (12000, 1.0f), thresholdAt (20000, 0.25f),
+            thresholdAt (30000, 0.75f), thresholdAt (38000, 1.3f), thresholdAt (44000, -0.2f),
+            thresholdAt (50000, std::numeric_limits<float>::quiet_NaN()), thresholdAt (54000, 0.6f) } },
+        { "BypassToggles",
+          sum (phrase, noise (phraseLength, 2.0e-3f, 6)),
+          rate48k, 0.5f, 1,
+          { flagsAt (9000, FLAG_BYPASS), flagsAt (24000, 0), flagsAt (33000, FLAG_BYPASS), flagsAt (33100, 0),
+            flagsAt (40000, 0x20000000u), flagsAt (41000, 0x80000001u), flagsAt (46000, 0x000000ffu) } },
+        { "SampleRateChanges",
+          sum (phrase, noise (phraseLength, 2.0e-3f, 7)),
+          rate48k, 0.5f, 1,
+          { sampleRateAt (14000, 96000.0f), flagsAt (30000, FLAG_BYPASS), sampleRateAt (36000, 44100.0f),
+            flagsAt (42000, 0) } },
+        { "SeparateOutputs",
+          sum (phrase, noise (phraseLength, 2.0e-3f, 8)),
+          rate48k, 0.7f, 3,
+          { flagsAt (15000, FLAG_BYPASS), flagsAt (26000, 0), sampleRateAt (40000, 88200.0f) } },
+        { "SpecialValues", specialValues(), rate48k, 0.5f, 1, {} },
+        { "CdRateFullThreshold", sum (pluckedPhrase (oneSecond, 44100.0, 0.3f), noise (oneSecond, 1.0e-3f, 9)),
+          44100.0f, 1.0f, 1, {} },
+    };
+}
+
+struct Result
+{
+    Signal outA;
+    Signal outB;
+};
+
+template <typename Unit>
+void applyEvent (Unit& unit, const Event& event)
+{
+    switch (event.kind)
+    {
+        case Event::Kind::threshold: unit.setParameter (0, event.value); break;
+        case Event::Kind::flags: unit.setFlags (event.word); break;
+        case Event::Kind::sampleRate: unit.setSampleRate (event.value); break;
+    }
+}
+
+template <typename Unit>
+Result run (Unit& unit, const Scenario& scenario, std::size_t blockSize)
+{
+    const float initial[6] = { scenario.threshold, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+    unit.prepare (scenario.sampleRate, initial, scenario.channelMode, 0, 0);
+    unit.setParameter (0, scenario.threshold);
+
+    const std::size_t length = scenario.input.size();
+    Result result { scenario.input, Signal (length, 0.0f) };
+    std::size_t nextEvent = 0;
+
+    for (std::size_t start = 0; start < length; start += blockSize)
+    {
+        while (nextEvent < scenario.events.size() && scenario.events[nextEvent].atSample <= start)
+            applyEvent (unit, scenario.events[nextEvent++]);
+
+        const auto count = static_cast<int> (std::min (blockSize, length - start));
+        if (scenario.channelMode == 1)
+        {
+            float* const block = result.outA.data() + start;
+            unit.process (block, block, block, block, count);
+        }
+        else
+        {
+            const float* const in = scenario.input.data() + start;
+            unit.process (in, in, result.outA.data() + start, result.outB.data() + start, count);
+        }
+    }
+    return result;
+}
+
+const std::vector<Scenario>& allScenarios()
+{
+    static const std::vector<Scenario> all = scenarios();
+    return all;
+}
+
+class NR_UnitReferenceTest : public DspTest,
+                             public ::testing::WithParamInterface<std::tuple<std::size_t, std::size_t>>
+{
+};
+
+TEST_P (NR_UnitReferenceTest, MatchesTheReferenceBitForBit)
+{
+    const auto& scenario = allScenarios()[std::get<0> (GetParam())];
+    const std::size_t blockSize = std::get<1> (GetParam());
+    SCOPED_TRACE (scenario.name + ", blocks of " + std::to_string (blockSize));
+
+    NR_Unit unit;
+    ReferenceNrUnit reference;
+    const Result actual = run (unit, scenario, blockSize);
+    const Result expected = run (reference, scenario, blockSize);
+
+    EXPECT_TRUE (bitIdentical (actual.outA, expected.outA)) << "first output";
+    EXPECT_TRUE (bitIdentical (actual.outB, expected.outB)) << "second output";
+
+    // The state carried into the next block must match too.
+    EXPECT_TRUE (sameValue (unit.getEnvelope(), reference.envelope));
+    EXPECT_TRUE (sameValue (unit.getThresholdLevel(), reference.thresholdLevel));
+    EXPECT_TRUE (sameValue (unit.getFade(), reference.fade));
+    EXPECT_EQ (unit.isFadingIn(), reference.fadingIn);
+    EXPECT_EQ (unit.isFadingOut(), reference.fadingOut);
+    EXPECT_EQ (unit.getSampleRate(), reference.sampleRate);
+    const auto history = unit.getHistory();
+    EXPECT_TRUE (bitIdentical (Signal (history.begin(), history.end()),
+                               Signal (reference.history.begin(), reference.history.end())))
+        << "history";
+    EXPECT_EQ (unit.getCoefficients(), reference.coefficients);
+}
+
+INSTANTIATE_TEST_SUITE_P (AllSignals, NR_UnitReferenceTest,
+                          ::testing::Combine (::testing::Range<std::size_t> (0, allScenarios().size()),
+                                              ::testing::Values<std::size_t> (1, 7, 512, 4096)),
+                          [] (const auto& testParam) {
+                              return allScenarios()[std::get<0> (testParam.param)].name + "_Block"
+                                     + std::to_string (std::get<1> (testParam.param));
+                          });
+
+} // namespace
