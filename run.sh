@@ -6,6 +6,9 @@ cd "$(dirname "$0")"
 
 ./scripts/install-deps.sh
 
+# Paths relative to the checkout let the compiler cache serve other clones and build folders.
+export CCACHE_BASEDIR="$PWD"
+
 build_dir=build-release
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DSTILLWAVE_BUILD_TESTS=OFF -DSTILLWAVE_BUILD_BENCHMARKS=OFF
 cmake --build "$build_dir" --parallel "$(nproc)" \

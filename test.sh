@@ -5,6 +5,9 @@ cd "$(dirname "$0")"
 
 ./scripts/install-deps.sh
 
+# Paths relative to the checkout let the compiler cache serve other clones and build folders.
+export CCACHE_BASEDIR="$PWD"
+
 build_dir=build
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build_dir" --parallel "$(nproc)"

@@ -74,3 +74,6 @@ add_subdirectory(tools/demo)
 
 # Hosts look for the VST2 library by its product name, without the "lib" of other shared objects.
 set_target_properties(Stillwave_VST PROPERTIES PREFIX "")
+
+# Redraws the artwork that the resources above embed; it needs only the graphics modules.
+add_subdirectory(tools/artwork)

@@ -7,6 +7,7 @@ packages=(
     juce-modules-source fst-dev lv2-dev libsqlite3-dev
     libgtest-dev libbenchmark-dev
     xvfb xauth
+    fonts-dejavu-core imagemagick x11-utils libglib2.0-bin gsettings-desktop-schemas
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "editor/HushlineAudioProcessorEditor.h"
 
 #include "processor/HushlineAudioProcessor.h"
+#include "processor/ParameterLayout.h"
 
 HushlineAudioProcessorEditor::HushlineAudioProcessorEditor (HushlineAudioProcessor& p,
                                                             juce::AudioProcessorValueTreeState& state)
@@ -8,18 +9,41 @@ HushlineAudioProcessorEditor::HushlineAudioProcessorEditor (HushlineAudioProcess
       processor (p),
       parameters (state)
 {
+    // The first editor of the process installs the shared look and feel as the default, so menus,
+    // dialogs and alert boxes without a parent editor draw with it too.
+    if (lookAndFeel.getReferenceCount() == 1)
+        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel.get());
+
+    addAndMakeVisible (pedal);
+    pedal.setSize (editorWidth, editorHeight - toolBarHeight);
+
+    thresholdAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+        parameters, ParameterIds::threshold, pedal.getKnob());
+    // The lamp takes no clicks, so this attachment only ever shows the parameter.
+    onOffAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
+        parameters, ParameterIds::isOn, pedal.getLed());
+
+    pedal.getFootswitch().onClick = [this] { toggleEffect(); };
+
     setSize (editorWidth, editorHeight);
 }
 
-HushlineAudioProcessorEditor::~HushlineAudioProcessorEditor() = default;
+HushlineAudioProcessorEditor::~HushlineAudioProcessorEditor()
+{
+    // The last editor hands the framework its own default back before the instance is deleted.
+    if (lookAndFeel.getReferenceCount() == 1)
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
 
 void HushlineAudioProcessorEditor::paint (juce::Graphics& g)
 {
+    // Also the tool bar's strip until the tool bar covers it.
     g.fillAll (juce::Colours::black);
 }
 
 void HushlineAudioProcessorEditor::resized()
 {
+    pedal.setCentrePosition (getWidth() / 2, getHeight() / 2 + toolBarHeight / 2);
 }
 
 void HushlineAudioProcessorEditor::handleCommandMessage (int commandId)
@@ -31,4 +55,11 @@ void HushlineAudioProcessorEditor::handleCommandMessage (int commandId)
 void HushlineAudioProcessorEditor::refreshPresetDisplay()
 {
     ++numPresetDisplayRefreshes;
+}
+
+void HushlineAudioProcessorEditor::toggleEffect()
+{
+    // One host-visible change per click, without a gesture: the switch has no drag to wrap.
+    const auto isOn = parameters.getRawParameterValue (ParameterIds::isOn)->load();
+    parameters.getParameter (ParameterIds::isOn)->setValueNotifyingHost (isOn > 0.5f ? 0.0f : 1.0f);
 }

@@ -1,21 +1,34 @@
 #pragma once
 
+#include "controls/OrvaneLookAndFeel.h"
+#include "editor/PedalComponent.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
 
 class HushlineAudioProcessor;
 
-/** The plug-in's window: a fixed 400 x 474 pedal with the preset tool bar across its top. */
+/** The plug-in's window: a fixed 400 x 474 pedal with the preset tool bar across its top.
+
+    Binds the knob to "threshold" and the lamp and footswitch to "is_on", relays the processor's
+    preset-state notices, and keeps the process-wide look and feel installed while it exists.
+    Message thread only.
+*/
 class HushlineAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
     static constexpr int editorWidth = 400;
     static constexpr int editorHeight = 474;
+    static constexpr int toolBarHeight = 44;
 
     HushlineAudioProcessorEditor (HushlineAudioProcessor& processor, juce::AudioProcessorValueTreeState& parameters);
     ~HushlineAudioProcessorEditor() override;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+
+    PedalComponent& getPedal() noexcept { return pedal; }
 
     /** How often the preset display has been refreshed since the editor opened. */
     int getNumPresetDisplayRefreshes() const noexcept { return numPresetDisplayRefreshes; }
@@ -24,10 +37,18 @@ private:
     // Message thread: the processor posts its preset-state notices here.
     void handleCommandMessage (int commandId) override;
     void refreshPresetDisplay();
+    void toggleEffect();
 
     HushlineAudioProcessor& processor;
     juce::AudioProcessorValueTreeState& parameters;
+    PedalComponent pedal;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> thresholdAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> onOffAttachment;
     int numPresetDisplayRefreshes = 0;
+
+    // Declared last so it is released first: the framework's own look and feel is back in force
+    // before any child goes.
+    juce::SharedResourcePointer<OrvaneLookAndFeel> lookAndFeel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HushlineAudioProcessorEditor)
 };

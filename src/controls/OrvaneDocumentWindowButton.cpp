@@ -1,0 +1,35 @@
+#include "controls/OrvaneDocumentWindowButton.h"
+
+OrvaneDocumentWindowButton::OrvaneDocumentWindowButton (const juce::String& name, juce::Colour buttonColour,
+                                                        const juce::Path& normal, const juce::Path& toggled)
+    : juce::Button (name),
+      colour (buttonColour),
+      normalShape (normal),
+      toggledShape (toggled)
+{
+}
+
+void OrvaneDocumentWindowButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+{
+    const juce::Colour background (titleBarColour);
+    g.fillAll (background);
+
+    // isEnabled() already answers false when any ancestor is disabled.
+    auto drawingColour = (! isEnabled() || shouldDrawButtonAsDown) ? colour.withAlpha (0.6f) : colour;
+
+    if (shouldDrawButtonAsHighlighted)
+    {
+        g.fillAll (drawingColour);
+        drawingColour = background;
+    }
+
+    g.setColour (drawingColour);
+
+    const auto& shape = getToggleState() ? toggledShape : normalShape;
+    const auto side = getHeight();
+    const auto area = juce::Rectangle<int> (side, side).withCentre (getLocalBounds().getCentre())
+                          .toFloat()
+                          .reduced (static_cast<float> (side) * 0.3f);
+
+    g.fillPath (shape, shape.getTransformToScaleToFit (area, true));
+}

@@ -1,0 +1,215 @@
+#include "controls/OrvaneLookAndFeel.h"
+
+#include "controls/CatalogEditLabel.h"
+#include "controls/OrvaneDocumentWindowButton.h"
+
+OrvaneLookAndFeel::OrvaneLookAndFeel()
+{
+    // Transparent, so the menu window is not opaque and the rounded background shows its corners.
+    setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0x000b0b0b));
+    setColour (juce::PopupMenu::textColourId, juce::Colour (0xff999999));
+    setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xff333333));
+    setColour (juce::PopupMenu::highlightedTextColourId, juce::Colour (accentColour));
+    setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff0b0b0b));
+    setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff0b0b0b));
+    setColour (juce::TextEditor::highlightColourId, juce::Colour (0xff808080));
+    setColour (juce::TextButton::textColourOnId, juce::Colour (0xff777777));
+    setColour (juce::TextButton::textColourOffId, juce::Colour (0xff777777));
+    setColour (juce::TextButton::buttonColourId, juce::Colour (0x00000000));
+    setColour (juce::Label::textColourId, juce::Colour (0xffcccccc));
+
+    setUsingNativeAlertWindows (true);
+}
+
+void OrvaneLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
+                                              bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+{
+    auto colour = backgroundColour;
+
+    if (shouldDrawButtonAsDown)
+        colour = colour.contrasting (0.2f);
+    else if (shouldDrawButtonAsHighlighted)
+        colour = colour.contrasting (0.1f);
+
+    const auto width = static_cast<float> (button.getWidth()) - 1.0f;
+    const auto height = static_cast<float> (button.getHeight()) - 1.0f;
+
+    if (width <= 0.0f || height <= 0.0f)
+        return;
+
+    // Joined buttons read as one bar: only the group's outer corners are rounded.
+    const auto left = button.isConnectedOnLeft(), right = button.isConnectedOnRight();
+    const auto top = button.isConnectedOnTop(), bottom = button.isConnectedOnBottom();
+
+    juce::Path outline;
+    outline.addRoundedRectangle (0.5f, 0.5f, width, height, 4.0f, 4.0f,
+                                 ! (left || top), ! (right || top), ! (left || bottom), ! (right || bottom));
+    g.setColour (colour);
+    g.fillPath (outline);
+}
+
+juce::Font OrvaneLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)
+{
+    return juce::Font (juce::jmin (static_cast<float> (buttonHeight) * 0.5f, 16.0f));
+}
+
+void OrvaneLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
+{
+    // isEnabled() is false when the editor or any ancestor is disabled.
+    if (! editor.isEnabled())
+        return;
+
+    const auto focused = editor.hasKeyboardFocus (true) && ! editor.isReadOnly();
+    g.setColour (focused ? juce::Colour (0xaae19f11) : editor.findColour (juce::TextEditor::outlineColourId));
+    g.drawRect (0, 0, width, height, 1);
+}
+
+void OrvaneLookAndFeel::drawBubble (juce::Graphics& g, juce::BubbleComponent&,
+                                    const juce::Point<float>&, const juce::Rectangle<float>& body)
+{
+    g.setColour (juce::Colour (0xff000000));
+    g.fillRect (body);
+}
+
+void OrvaneLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
+{
+    g.setColour (juce::Colour (0xff515152));
+    g.fillRoundedRectangle (0.0f, 0.0f, static_cast<float> (width), static_cast<float> (height), 2.0f);
+    g.setColour (juce::Colour (0xff0e0e0e));
+    g.fillRoundedRectangle (1.0f, 1.0f, static_cast<float> (juce::jmax (width - 2, 0)),
+                            static_cast<float> (juce::jmax (height - 2, 0)), 2.0f);
+}
+
+void OrvaneLookAndFeel::getIdealPopupMenuItemSize (const juce::String&, bool isSeparator, int standardMenuItemHeight,
+                                                   int& idealWidth, int& idealHeight)
+{
+    if (isSeparator)
+    {
+        idealWidth = 200;
+        idealHeight = standardMenuItemHeight > 0 ? standardMenuItemHeight / 2 : 10;
+        return;
+    }
+
+    // Every entry gets the same compact row; long names are fitted or cut when drawn.
+    idealWidth = 150;
+    idealHeight = 20;
+}
+
+void OrvaneLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox& box)
+{
+    const auto w = static_cast<float> (width), h = static_cast<float> (height);
+
+    g.setColour (box.findColour (juce::ComboBox::backgroundColourId));
+    g.fillRect (0, 0, width, height);
+
+    g.setColour (box.findColour (juce::ComboBox::outlineColourId));
+    g.drawRect (juce::Rectangle<float> (0.5f, 0.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f)), 1.0f);
+
+    // The same soft arrow whether or not the box is enabled.
+    const auto centreX = w - 15.0f;
+    juce::Path arrow;
+    arrow.addTriangle (centreX - 0.23f * h, 0.36f * h, centreX + 0.23f * h, 0.36f * h, centreX, 0.63f * h);
+    g.setColour (juce::Colour (0x7fffffff));
+    g.fillPath (arrow);
+}
+
+juce::Label* OrvaneLookAndFeel::createComboBoxTextBox (juce::ComboBox&)
+{
+    // The combo box takes ownership of the label.
+    return new CatalogEditLabel();
+}
+
+juce::Font OrvaneLookAndFeel::getSliderPopupFont (juce::Slider&)
+{
+    return juce::Font (20.0f, juce::Font::bold);
+}
+
+int OrvaneLookAndFeel::getSliderPopupPlacement (juce::Slider&)
+{
+    return juce::BubbleComponent::above | juce::BubbleComponent::below;
+}
+
+void OrvaneLookAndFeel::drawDocumentWindowTitleBar (juce::DocumentWindow& window, juce::Graphics& g, int w, int h,
+                                                    int titleSpaceX, int titleSpaceW, const juce::Image* icon,
+                                                    bool drawTitleTextOnLeft)
+{
+    if (w * h == 0)
+        return;
+
+    g.fillAll (juce::Colour (OrvaneDocumentWindowButton::titleBarColour));
+
+    const juce::Font font (static_cast<float> (h) * 0.65f, juce::Font::plain);
+    g.setFont (font);
+
+    auto textW = font.getStringWidth (window.getName());
+    auto iconW = 0;
+    auto iconH = 0;
+
+    if (icon != nullptr)
+    {
+        iconH = static_cast<int> (font.getHeight());
+        iconW = icon->getWidth() * iconH / icon->getHeight() + 4;
+    }
+
+    textW = juce::jmin (titleSpaceW, textW + iconW);
+    auto textX = drawTitleTextOnLeft ? titleSpaceX : juce::jmax (titleSpaceX, (w - textW) / 2);
+
+    if (textX + textW > titleSpaceX + titleSpaceW)
+        textX = titleSpaceX + titleSpaceW - textW;
+
+    if (icon != nullptr)
+    {
+        g.setOpacity (window.isActiveWindow() ? 1.0f : 0.6f);
+        g.drawImageWithin (*icon, textX, (h - iconH) / 2, iconW, iconH, juce::RectanglePlacement::centred, false);
+        textX += iconW;
+        textW -= iconW;
+    }
+
+    if (window.isColourSpecified (juce::DocumentWindow::textColourId))
+        g.setColour (window.findColour (juce::DocumentWindow::textColourId));
+    else if (isColourSpecified (juce::DocumentWindow::textColourId))
+        g.setColour (findColour (juce::DocumentWindow::textColourId));
+    else
+        g.setColour (juce::Colours::white);
+
+    g.drawText (window.getName(), textX, 0, textW, h, juce::Justification::centredLeft, true);
+}
+
+juce::Button* OrvaneLookAndFeel::createDocumentWindowButton (int buttonType)
+{
+    constexpr auto thickness = 0.15f;
+    juce::Path shape;
+
+    if (buttonType == juce::DocumentWindow::closeButton)
+    {
+        shape.addLineSegment ({ 0.0f, 0.0f, 1.0f, 1.0f }, thickness);
+        shape.addLineSegment ({ 1.0f, 0.0f, 0.0f, 1.0f }, thickness);
+        return new OrvaneDocumentWindowButton ("close", juce::Colour (0xff9a131d), shape, shape);
+    }
+
+    if (buttonType == juce::DocumentWindow::minimiseButton)
+    {
+        shape.addLineSegment ({ 0.0f, 0.5f, 1.0f, 0.5f }, thickness);
+        return new OrvaneDocumentWindowButton ("minimise", juce::Colour (0xffaa8811), shape, shape);
+    }
+
+    if (buttonType == juce::DocumentWindow::maximiseButton)
+    {
+        shape.addLineSegment ({ 0.5f, 0.0f, 0.5f, 1.0f }, thickness);
+        shape.addLineSegment ({ 0.0f, 0.5f, 1.0f, 0.5f }, thickness);
+
+        // Two overlapping frames: the window is already maximised.
+        juce::Path fullScreenShape;
+        fullScreenShape.startNewSubPath (45.0f, 100.0f);
+        fullScreenShape.lineTo (0.0f, 100.0f);
+        fullScreenShape.lineTo (0.0f, 0.0f);
+        fullScreenShape.lineTo (100.0f, 0.0f);
+        fullScreenShape.lineTo (100.0f, 45.0f);
+        fullScreenShape.addRectangle (45.0f, 45.0f, 100.0f, 100.0f);
+        juce::PathStrokeType (30.0f).createStrokedPath (fullScreenShape, fullScreenShape);
+
+        return new OrvaneDocumentWindowButton ("maximise", juce::Colour (0xff0a830a), shape, fullScreenShape);
+    }
+
+    return nullptr;
+}

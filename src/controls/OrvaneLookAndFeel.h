@@ -1,0 +1,53 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The plug-in's one drawing style: dark surfaces, grey text and an amber accent, flat buttons
+    that join into groups, compact menus and a plain black value bubble.
+
+    Everything it does not override is drawn by the framework's dark V4 scheme with the colours
+    set in the constructor. All calls come from the framework on the message thread.
+*/
+class OrvaneLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    /** The amber that marks focus and the highlighted menu entry. */
+    static constexpr juce::uint32 accentColour = 0xffe19f11;
+
+    OrvaneLookAndFeel();
+
+    // Button
+    void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
+                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    juce::Font getTextButtonFont (juce::TextButton& button, int buttonHeight) override;
+
+    // TextEditor
+    void drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor) override;
+
+    // BubbleComponent
+    void drawBubble (juce::Graphics& g, juce::BubbleComponent& bubble,
+                     const juce::Point<float>& tip, const juce::Rectangle<float>& body) override;
+
+    // PopupMenu
+    void drawPopupMenuBackground (juce::Graphics& g, int width, int height) override;
+    void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                    int& idealWidth, int& idealHeight) override;
+
+    // ComboBox
+    void drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown,
+                       int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox& box) override;
+    juce::Label* createComboBoxTextBox (juce::ComboBox& box) override;
+
+    // Slider
+    juce::Font getSliderPopupFont (juce::Slider& slider) override;
+    int getSliderPopupPlacement (juce::Slider& slider) override;
+
+    // DocumentWindow
+    void drawDocumentWindowTitleBar (juce::DocumentWindow& window, juce::Graphics& g, int w, int h,
+                                     int titleSpaceX, int titleSpaceW, const juce::Image* icon,
+                                     bool drawTitleTextOnLeft) override;
+    juce::Button* createDocumentWindowButton (int buttonType) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvaneLookAndFeel)
+};
