@@ -18,7 +18,7 @@ juce_add_plugin(Stillwave
     NEEDS_MIDI_INPUT FALSE
     NEEDS_MIDI_OUTPUT FALSE
     IS_MIDI_EFFECT FALSE
-    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE
     VST2_CATEGORY kPlugCategEffect
     VST3_CATEGORIES Fx
     LV2URI "https://orvane.audio/plugins/stillwave"
@@ -74,3 +74,7 @@ add_subdirectory(tools/demo)
 
 # Hosts look for the VST2 library by its product name, without the "lib" of other shared objects.
 set_target_properties(Stillwave_VST PROPERTIES PREFIX "")
+
+# Hosts read the vendor version as major * 65536 + minor * 256 + patch, the same number as the
+# descriptor's version; the client would otherwise answer with a decimal re-encoding of its own.
+target_compile_definitions(Stillwave_VST PRIVATE JUCE_VST_RETURN_HEX_VERSION_NUMBER_DIRECTLY=1)
