@@ -47,7 +47,10 @@ target_compile_definitions(Stillwave
         JUCE_VST3_CAN_REPLACE_VST2=0
         # Debian's JUCE forces the LV2 URI to the product name; ours must be a real URI.
         JucePlugin_LV2URI="https://orvane.audio/plugins/stillwave"
-        JucePlugin_PreferredChannelConfigurations={1,1},{2,2})
+        # Mono and stereo only, in every format. Stereo comes first because it is the default
+        # layout of the VST3 and standalone builds and the one fixed layout of the LV2 build,
+        # whose ports cannot change.
+        JucePlugin_PreferredChannelConfigurations={2,2},{1,1})
 
 # The framework's modules are compiled into this library once, so they are linked privately:
 # a public link would make every consumer compile their sources again.
