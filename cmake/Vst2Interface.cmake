@@ -5,8 +5,8 @@
 # are smaller than the ones hosts allocate, so the client's writes into them run past the end.
 #
 # At configure time we derive our interface header from the installed fst header, correcting just
-# those entries in place (each on its own line, so fst's line-numbered placeholders stay distinct),
-# and point the client at it. The test host in tests/host speaks the same corrected header and
+# those entries line for line (fst numbers its placeholders by line, so they stay distinct from
+# each other and from the real numbers), and point the client at it. The test host in tests/host speaks the same corrected header and
 # checks every value against the plug-in.
 set(STILLWAVE_VST2_INTERFACE_DIR "${CMAKE_CURRENT_BINARY_DIR}/vst2-interface")
 set(stillwave_vst2_header_dir "${STILLWAVE_VST2_INTERFACE_DIR}/pluginterfaces/vst2.x")
