@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the plug-ins in Release, installs them into the user's plug-in
-# folders (and the renderer into ~/.local/bin), then runs the demo clip through the noise reduction.
+# folders (and the standalone application and renderer into ~/.local/bin), then runs the demo clip
+# through the noise reduction.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -14,7 +15,8 @@ cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DSTILLWAVE_BUILD_TESTS=OF
 cmake --build "$build_dir" --parallel "$(nproc)" \
     --target Stillwave_VST Stillwave_VST3 Stillwave_LV2 Stillwave_Standalone stillwave-render stillwave-demo
 
-./scripts/install-plugins.sh "$build_dir"
+# ~/.vst, ~/.vst3, ~/.lv2, and the standalone application and renderer in ~/.local/bin.
+cmake --install "$build_dir"
 
 demo_dir="$build_dir/demo"
 mkdir -p "$demo_dir"

@@ -18,7 +18,7 @@ juce_add_plugin(Stillwave
     NEEDS_MIDI_INPUT FALSE
     NEEDS_MIDI_OUTPUT FALSE
     IS_MIDI_EFFECT FALSE
-    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE
     VST2_CATEGORY kPlugCategEffect
     VST3_CATEGORIES Fx
     LV2URI "https://orvane.audio/plugins/stillwave"
@@ -47,7 +47,10 @@ target_compile_definitions(Stillwave
         JUCE_VST3_CAN_REPLACE_VST2=0
         # Debian's JUCE forces the LV2 URI to the product name; ours must be a real URI.
         JucePlugin_LV2URI="https://orvane.audio/plugins/stillwave"
-        JucePlugin_PreferredChannelConfigurations={1,1},{2,2})
+        # Mono and stereo only, in every format. Stereo comes first because it is the default
+        # layout of the VST3 and standalone builds and the one fixed layout of the LV2 build,
+        # whose ports cannot change.
+        JucePlugin_PreferredChannelConfigurations={2,2},{1,1})
 
 # The framework's modules are compiled into this library once, so they are linked privately:
 # a public link would make every consumer compile their sources again.
@@ -77,3 +80,7 @@ set_target_properties(Stillwave_VST PROPERTIES PREFIX "")
 
 # Redraws the artwork that the resources above embed; it needs only the graphics modules.
 add_subdirectory(tools/artwork)
+
+# Hosts read the vendor version as major * 65536 + minor * 256 + patch, the same number as the
+# descriptor's version; the client would otherwise answer with a decimal re-encoding of its own.
+target_compile_definitions(Stillwave_VST PRIVATE JUCE_VST_RETURN_HEX_VERSION_NUMBER_DIRECTLY=1)

@@ -1,0 +1,348 @@
+// The VST3 and LV2 builds as hosts load them, through the framework's own hosting: the same
+// identity, the same two parameters, mono and stereo only, the same samples as the noise
+// reduction driven the processor's way, and state that survives a round trip.
+
+#include "TestSignal.h"
+
+#include "dsp/AudioProcessorDuplicator.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+    using Channels = std::vector<std::vector<float>>;
+
+    struct HostedFormat
+    {
+        const char* name;
+        std::unique_ptr<juce::AudioPluginFormat> (*createFormat)();
+        juce::String (*findPlugin) (juce::AudioPluginFormat&);
+        // LV2 ports are fixed when the plug-in is described, so that build offers stereo alone.
+        bool offersMono;
+        // The framework's LV2 host does not read a version from the plug-in's description.
+        const char* scannedVersion;
+    };
+
+    /** Points "~" at an empty folder for as long as it lives. */
+    class ScopedEmptyHome
+    {
+    public:
+        ScopedEmptyHome()
+        {
+            if (const char* home = std::getenv ("HOME"))
+                previousHome = home;
+
+            folder.createDirectory();
+            setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        }
+
+        ~ScopedEmptyHome()
+        {
+            if (previousHome.has_value())
+                setenv ("HOME", previousHome->c_str(), 1);
+            else
+                unsetenv ("HOME");
+        }
+
+        ScopedEmptyHome (const ScopedEmptyHome&) = delete;
+        ScopedEmptyHome& operator= (const ScopedEmptyHome&) = delete;
+
+    private:
+        const juce::File folder { STILLWAVE_TEST_EMPTY_HOME };
+        std::optional<std::string> previousHome;
+    };
+
+    std::unique_ptr<juce::AudioPluginFormat> createVst3() { return std::make_unique<juce::VST3PluginFormat>(); }
+
+    // The LV2 format loads ~/.lv2 as it starts, where an installed copy of the plug-in would
+    // shadow the one this build produced; it starts with a home that holds nothing.
+    std::unique_ptr<juce::AudioPluginFormat> createLv2()
+    {
+        const ScopedEmptyHome emptyHome;
+        return std::make_unique<juce::LV2PluginFormat>();
+    }
+
+    juce::String vst3Bundle (juce::AudioPluginFormat&) { return STILLWAVE_VST3_BUNDLE_PATH; }
+
+    // LV2 plug-ins are found by URI in the folders searched; the format does not read LV2_PATH,
+    // so the search is pointed at this build's artefacts.
+    juce::String lv2Uri (juce::AudioPluginFormat& format)
+    {
+        const juce::FileSearchPath folder (juce::File (STILLWAVE_LV2_BUNDLE_PATH).getParentDirectory().getFullPathName());
+        return format.searchPathsForPlugins (folder, true).joinIntoString (";");
+    }
+
+    // Names the format in test listings instead of the bytes of the struct.
+    void PrintTo (const HostedFormat& format, std::ostream* stream)
+    {
+        *stream << format.name;
+    }
+
+    const HostedFormat hostedFormats[] { { "VST3", createVst3, vst3Bundle, true, "1.0.0" },
+                                         { "LV2", createLv2, lv2Uri, false, "" } };
+
+    /** The channels through the noise-reduction chain, set up as the processor sets it up. */
+    Channels throughChain (Channels channels, float threshold)
+    {
+        AudioProcessorDuplicator chain;
+        const float initialParameters[6] = { threshold, 0, 0, 0, 0, 0 };
+        chain.prepare (static_cast<float> (sampleRate), initialParameters, 3, 0, 0);
+        chain.setParameter (0, threshold);
+        chain.setFlags (0);
+
+        const auto length = static_cast<int> (channels.front().size());
+
+        for (int start = 0; start < length; start += blockSize)
+        {
+            float* left = channels[0].data() + start;
+            float* right = channels.size() > 1 ? channels[1].data() + start : left;
+            chain.process (left, right, left, right, std::min (blockSize, length - start));
+        }
+
+        return channels;
+    }
+
+    Channels throughPlugin (juce::AudioPluginInstance& plugin, Channels channels)
+    {
+        std::vector<float*> pointers;
+
+        for (auto& channel : channels)
+            pointers.push_back (channel.data());
+
+        juce::MidiBuffer midi;
+        const auto length = static_cast<int> (channels.front().size());
+
+        for (int start = 0; start < length; start += blockSize)
+        {
+            juce::AudioBuffer<float> block (pointers.data(), static_cast<int> (pointers.size()), start,
+                                            std::min (blockSize, length - start));
+            plugin.processBlock (block, midi);
+        }
+
+        return channels;
+    }
+
+    Channels testSignal (int numChannels)
+    {
+        Channels channels;
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            channels.push_back (gatedToneWithNoise (30000, static_cast<std::uint32_t> (channel + 1),
+                                                    0.03f + 0.04f * static_cast<float> (channel)));
+
+        return channels;
+    }
+
+    /** The plug-in's own parameters, without the host-bypass parameter a format may add. */
+    juce::Array<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInstance& plugin)
+    {
+        juce::Array<juce::AudioProcessorParameter*> result;
+
+        for (auto* parameter : plugin.getParameters())
+            if (parameter != plugin.getBypassParameter())
+                result.add (parameter);
+
+        return result;
+    }
+
+    // Hosts may list parameters in their own order (the LV2 host sorts them by URI), so the tests
+    // find them by name.
+    juce::AudioProcessorParameter& parameterNamed (juce::AudioPluginInstance& plugin, const char* name)
+    {
+        for (auto* parameter : ownParameters (plugin))
+            if (parameter->getName (64) == name)
+                return *parameter;
+
+        throw std::runtime_error (std::string ("no parameter named ") + name);
+    }
+
+    constexpr const char* thresholdName = "Threshold";
+    constexpr const char* isOnName = "ON/OFF";
+
+    juce::AudioProcessor::BusesLayout layout (const juce::AudioChannelSet& input, const juce::AudioChannelSet& output)
+    {
+        juce::AudioProcessor::BusesLayout result;
+        result.inputBuses.add (input);
+        result.outputBuses.add (output);
+        return result;
+    }
+}
+
+class PluginFormatHost : public testing::TestWithParam<HostedFormat>
+{
+protected:
+    void SetUp() override
+    {
+        format = GetParam().createFormat();
+        const auto identifier = GetParam().findPlugin (*format);
+        ASSERT_TRUE (identifier.isNotEmpty());
+        ASSERT_FALSE (identifier.contains (";")) << identifier;
+
+        juce::OwnedArray<juce::PluginDescription> found;
+        format->findAllTypesForFile (found, identifier);
+        ASSERT_EQ (found.size(), 1) << identifier;
+        description = *found.getFirst();
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> createPlugin() const
+    {
+        juce::String error;
+        auto plugin = format->createInstanceFromDescription (description, sampleRate, blockSize, error);
+        EXPECT_NE (plugin, nullptr) << error;
+
+        // The framework's LV2 host starts with its buses disabled and would then leave the audio
+        // ports unconnected; hosts connect every port, as this does.
+        if (plugin != nullptr)
+            plugin->enableAllBuses();
+
+        return plugin;
+    }
+
+    std::unique_ptr<juce::AudioPluginFormat> format;
+    juce::PluginDescription description;
+};
+
+TEST_P (PluginFormatHost, ScanShowsTheIdentity)
+{
+    EXPECT_EQ (description.name, "Stillwave");
+    EXPECT_EQ (description.manufacturerName, "Orvane Audio");
+    EXPECT_EQ (description.version, GetParam().scannedVersion);
+    EXPECT_FALSE (description.isInstrument);
+    EXPECT_EQ (description.numInputChannels, 2);
+    EXPECT_EQ (description.numOutputChannels, 2);
+
+    const auto plugin = createPlugin();
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_EQ (plugin->getName(), "Stillwave");
+    EXPECT_FALSE (plugin->acceptsMidi());
+    EXPECT_FALSE (plugin->producesMidi());
+}
+
+TEST_P (PluginFormatHost, TwoParametersWithTheProcessorsNamesDefaultsAndTexts)
+{
+    const auto plugin = createPlugin();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_EQ (ownParameters (*plugin).size(), 2);
+
+    auto* threshold = &parameterNamed (*plugin, thresholdName);
+    auto* isOn = &parameterNamed (*plugin, isOnName);
+
+    EXPECT_EQ (threshold->getLabel(), "");
+    EXPECT_EQ (isOn->getLabel(), "");
+
+    EXPECT_FLOAT_EQ (threshold->getValue(), 0.5f);
+    EXPECT_FLOAT_EQ (isOn->getValue(), 1.0f);
+    EXPECT_FLOAT_EQ (threshold->getDefaultValue(), 0.5f);
+    EXPECT_FLOAT_EQ (isOn->getDefaultValue(), 1.0f);
+
+    EXPECT_EQ (isOn->getText (1.0f, 64), "On");
+    EXPECT_EQ (isOn->getText (0.0f, 64), "Off");
+    EXPECT_TRUE (threshold->isAutomatable());
+    EXPECT_TRUE (isOn->isAutomatable());
+}
+
+TEST_P (PluginFormatHost, OnlyMonoAndStereoLayoutsAreAdmitted)
+{
+    const auto plugin = createPlugin();
+    ASSERT_NE (plugin, nullptr);
+
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto stereo = juce::AudioChannelSet::stereo();
+
+    EXPECT_EQ (plugin->checkBusesLayoutSupported (layout (mono, mono)), GetParam().offersMono);
+    EXPECT_TRUE (plugin->checkBusesLayoutSupported (layout (stereo, stereo)));
+    EXPECT_FALSE (plugin->checkBusesLayoutSupported (layout (mono, stereo)));
+    EXPECT_FALSE (plugin->checkBusesLayoutSupported (layout (stereo, mono)));
+    EXPECT_FALSE (plugin->checkBusesLayoutSupported (layout (juce::AudioChannelSet::create5point1(),
+                                                             juce::AudioChannelSet::create5point1())));
+}
+
+TEST_P (PluginFormatHost, ProcessesTheSameSamplesAsTheChain)
+{
+    constexpr float threshold = 0.8f;
+
+    for (const int numChannels : { 1, 2 })
+    {
+        if (numChannels == 1 && ! GetParam().offersMono)
+            continue;
+
+        SCOPED_TRACE (numChannels == 1 ? "mono" : "stereo");
+        const auto plugin = createPlugin();
+        ASSERT_NE (plugin, nullptr);
+
+        const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        ASSERT_TRUE (plugin->setBusesLayout (layout (set, set)));
+        parameterNamed (*plugin, thresholdName).setValueNotifyingHost (threshold);
+        plugin->prepareToPlay (sampleRate, blockSize);
+
+        const auto input = testSignal (numChannels);
+        const auto output = throughPlugin (*plugin, input);
+        plugin->releaseResources();
+
+        EXPECT_NE (output, input);
+        EXPECT_EQ (output, throughChain (input, threshold));
+    }
+}
+
+TEST_P (PluginFormatHost, StateSurvivesARoundTrip)
+{
+    // Parameter changes and restored states reach an LV2 plug-in in its audio callback, so each
+    // instance runs a block before it is asked.
+    const auto runOneBlock = [] (juce::AudioPluginInstance& plugin)
+    {
+        plugin.prepareToPlay (sampleRate, blockSize);
+        juce::AudioBuffer<float> block (2, blockSize);
+        block.clear();
+        juce::MidiBuffer midi;
+        plugin.processBlock (block, midi);
+        plugin.releaseResources();
+    };
+
+    const auto plugin = createPlugin();
+    ASSERT_NE (plugin, nullptr);
+    parameterNamed (*plugin, thresholdName).setValueNotifyingHost (0.25f);
+    parameterNamed (*plugin, isOnName).setValueNotifyingHost (0.0f);
+    runOneBlock (*plugin);
+
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    const auto restored = createPlugin();
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    runOneBlock (*restored);
+
+    EXPECT_FLOAT_EQ (parameterNamed (*restored, thresholdName).getValue(), 0.25f);
+    EXPECT_FLOAT_EQ (parameterNamed (*restored, isOnName).getValue(), 0.0f);
+    EXPECT_EQ (parameterNamed (*restored, isOnName).getCurrentValueAsText(), "Off");
+}
+
+namespace
+{
+    std::string formatName (const testing::TestParamInfo<HostedFormat>& format)
+    {
+        return format.param.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, PluginFormatHost, testing::ValuesIn (hostedFormats), formatName);
+
+TEST (Lv2Bundle, DescriptionCarriesTheVersion)
+{
+    // Read by LV2 hosts that show versions; the framework's own host does not.
+    const auto description = juce::File (STILLWAVE_LV2_BUNDLE_PATH).getChildFile ("dsp.ttl").loadFileAsString();
+    EXPECT_TRUE (description.contains ("doap:revision \"1.0.0\""));
+}
