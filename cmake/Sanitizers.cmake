@@ -8,3 +8,16 @@ if(STILLWAVE_SANITIZE)
     add_compile_options(-fsanitize=${STILLWAVE_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all -g1)
     add_link_options(-fsanitize=${STILLWAVE_SANITIZE})
 endif()
+
+# The fuzzing build: clang only, everything instrumented for libFuzzer with the address and
+# undefined-behaviour checks; the harnesses in tests/fuzz link the fuzzer's own main.
+option(STILLWAVE_FUZZ "Build the libFuzzer harnesses (clang)" OFF)
+
+if(STILLWAVE_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "The fuzzing build needs clang: configure with -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang")
+    endif()
+
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all -g1)
+    add_link_options(-fsanitize=address,undefined)
+endif()

@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
     g++ cmake make pkg-config git ccache
+    clang libclang-rt-14-dev
     juce-modules-source fst-dev lv2-dev libsqlite3-dev
     libgtest-dev libbenchmark-dev
     xvfb xauth

@@ -285,7 +285,7 @@ int PresetsManager::getAdjacentPresetId (int currentId, bool forward)
 
 void PresetsManager::loadPreset (juce::AudioProcessor& processor, int id)
 {
-    const auto xml = juce::parseXML (getPresetContent (id));
+    const auto xml = PluginState::parseDocument (getPresetContent (id));
 
     // Gone or unreadable: the processor keeps what it has, as it does for any state without XML.
     if (xml == nullptr)

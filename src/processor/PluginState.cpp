@@ -1,5 +1,8 @@
 #include "processor/PluginState.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace PluginState
@@ -13,6 +16,107 @@ namespace PluginState
         {
             return juce::XmlElement::TextFormat().singleLine().withoutHeader();
         }
+
+        // Stored documents are two levels deep. The framework's parser recurses once per level,
+        // so a hostile chunk nested a hundred thousand deep would exhaust the host's stack.
+        constexpr int maximumNesting = 64;
+
+        /** Skips from just after "<!" or "<?" to just after the construct's end. */
+        const char* skipDeclaration (const char* p, const char* end)
+        {
+            const auto skipPast = [end] (const char* from, const char* terminator)
+            {
+                const auto length = std::strlen (terminator);
+                const auto* found = std::search (from, end, terminator, terminator + length);
+                return found == end ? end : found + length;
+            };
+
+            if (end - p >= 2 && p[0] == '-' && p[1] == '-')
+                return skipPast (p + 2, "-->");
+
+            if (end - p >= 7 && std::memcmp (p, "[CDATA[", 7) == 0)
+                return skipPast (p + 7, "]]>");
+
+            return skipPast (p, ">");
+        }
+
+        /** Skips an opening tag from just after its "<"; tells whether it closed itself. */
+        const char* skipOpeningTag (const char* p, const char* end, bool& selfClosing)
+        {
+            char quote = 0;
+            char previous = 0;
+
+            for (; p < end; ++p)
+            {
+                if (quote != 0)
+                {
+                    if (*p == quote)
+                        quote = 0;
+                }
+                else if (*p == '"' || *p == '\'')
+                {
+                    quote = *p;
+                }
+                else if (*p == '>')
+                {
+                    selfClosing = previous == '/';
+                    return p + 1;
+                }
+
+                previous = *p;
+            }
+
+            selfClosing = true;
+            return end;
+        }
+
+        /** Whether the text is fit for the framework's parser: not nested too deeply, and no
+            document type, whose entity definitions could expand without bound. */
+        bool isSafeToParse (const juce::String& text)
+        {
+            const auto* p = text.toRawUTF8();
+            const auto* end = p + text.getNumBytesAsUTF8();
+            int depth = 0;
+
+            while ((p = std::find (p, end, '<')) != end)
+            {
+                ++p;
+
+                if (p == end)
+                    break;
+
+                if (*p == '/')
+                {
+                    depth = std::max (0, depth - 1);
+                    p = std::find (p, end, '>');
+                }
+                else if (*p == '!' || *p == '?')
+                {
+                    if (end - p >= 8 && std::memcmp (p, "!DOCTYPE", 8) == 0)
+                        return false;
+
+                    p = skipDeclaration (p + 1, end);
+                }
+                else
+                {
+                    bool selfClosing = false;
+                    p = skipOpeningTag (p, end, selfClosing);
+
+                    if (! selfClosing && ++depth > maximumNesting)
+                        return false;
+                }
+            }
+
+            return true;
+        }
+    }
+
+    std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text)
+    {
+        if (! isSafeToParse (text))
+            return {};
+
+        return juce::parseXML (text);
     }
 
     void writeEnvelope (const juce::ValueTree& state, juce::MemoryBlock& destination)
@@ -41,10 +145,24 @@ namespace PluginState
 
     std::unique_ptr<juce::XmlElement> readEnvelope (const void* data, int sizeInBytes)
     {
-        if (data == nullptr || sizeInBytes <= 8)
+        constexpr int headerSize = 8;
+
+        if (data == nullptr || sizeInBytes <= headerSize)
             return {};
 
-        return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+        const auto* bytes = static_cast<const char*> (data);
+
+        if (juce::ByteOrder::littleEndianInt (bytes) != envelopeMagic)
+            return {};
+
+        // Read as signed: a length with the top bit set is no length at all.
+        const auto declaredLength = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
+
+        if (declaredLength <= 0)
+            return {};
+
+        const auto textLength = std::min (declaredLength, sizeInBytes - headerSize);
+        return parseDocument (juce::String::fromUTF8 (bytes + headerSize, textLength));
     }
 
     juce::String toSingleLineText (const juce::ValueTree& state)
@@ -92,6 +210,13 @@ namespace PluginState
     {
         const auto trimmed = text.trim();
         return readInteger (text) != 0 || trimmed.equalsIgnoreCase ("true") || trimmed.equalsIgnoreCase ("yes");
+    }
+
+    void removeNaNValues (juce::ValueTree& state)
+    {
+        for (auto child : state)
+            if (child.hasProperty (valueProperty) && std::isnan (static_cast<double> (child.getProperty (valueProperty))))
+                child.removeProperty (valueProperty, nullptr);
     }
 
     void removePresetBookkeeping (juce::ValueTree& state)

@@ -21,6 +21,10 @@ namespace PluginState
     /** Writes the document on one line, without an XML declaration, into the envelope. */
     void writeEnvelope (const juce::ValueTree& state, juce::MemoryBlock& destination);
 
+    /** Parses a document's text; null when it is not well-formed XML, or is nested deeper or
+        declared more elaborately than any state could be. */
+    std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text);
+
     /** The document inside an envelope, or null when the bytes hold none. */
     std::unique_ptr<juce::XmlElement> readEnvelope (const void* data, int sizeInBytes);
 
@@ -37,6 +41,10 @@ namespace PluginState
 
     /** True for a non-zero integer, or for "true" or "yes" in any letter case. */
     bool readFlag (const juce::String& text);
+
+    /** A value that reads as "not a number" has no place in a range: its parameter takes its
+        default instead. (Infinities are limited to the range like any other value.) */
+    void removeNaNValues (juce::ValueTree& state);
 
     /** Takes "isEdited" and "currentPreset" off the root, whether present or not. */
     void removePresetBookkeeping (juce::ValueTree& state);

@@ -229,7 +229,6 @@ TEST (ProcessorAudio, ProcessingLeavesTheCallersFloatingPointModeAlone)
 TEST (ProcessorAudio, TheAudioPathAllocatesNothing)
 {
     constexpr int longest = 4096;
-    const std::vector<int> blockSizes { 1, 2, 3, 31, 64, 255, 256, 257, 441, 512, 1000, 1024, 2048, 4095, 4096 };
 
     for (const int numChannels : { 1, 2 })
     {
@@ -238,26 +237,72 @@ TEST (ProcessorAudio, TheAudioPathAllocatesNothing)
         processor.prepareToPlay (sampleRate, longest);
         juce::AudioBuffer<float> buffer (numChannels, longest);
         juce::MidiBuffer midi;
+        int blocksThatAllocated = 0;
 
-        // On, then fading out and passing through, then fading back in.
-        for (const float onOff : { 1.0f, 0.0f, 1.0f })
+        // Every block size, each once steadily on, once switching off (fading out, then
+        // passing through) and once switching back on (fading in).
+        for (int size = 1; size <= longest; ++size)
         {
-            setValue (processor, ParameterIds::isOn, onOff);
-
-            for (const int size : blockSizes)
+            for (const float onOff : { 1.0f, 0.0f, 1.0f })
             {
+                setValue (processor, ParameterIds::isOn, onOff);
                 buffer.setSize (numChannels, size, false, false, true);
+
                 for (int channel = 0; channel < numChannels; ++channel)
-                    for (int i = 0; i < size; ++i)
-                        buffer.setSample (channel, i, 0.01f * std::sin (static_cast<float> (i)));
+                    juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 0.01f, size);
 
                 allocationsWhileCounting = 0;
                 countingAllocations = true;
                 processor.processBlock (buffer, midi);
                 countingAllocations = false;
 
-                EXPECT_EQ (allocationsWhileCounting.load(), 0) << numChannels << " channels, " << size << " samples";
+                if (allocationsWhileCounting.load() != 0)
+                    ++blocksThatAllocated;
             }
         }
+
+        EXPECT_EQ (blocksThatAllocated, 0) << numChannels << " channels";
     }
+}
+
+TEST (ProcessorAudio, ADecayIntoTheSubnormalRangeNeverComesOutSubnormal)
+{
+    // Processed and fading samples only: in pass-through the input is copied as it is.
+    constexpr int blockSize = 128;
+    HushlineAudioProcessor processor;
+    useLayout (processor, 2);
+    setValue (processor, ParameterIds::threshold, 0.0f); // no reduction: the tiny signal passes at unity
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    float level = 1.0e-30f;
+    int subnormalOutputs = 0;
+
+    for (int block = 0; block < 1000; ++block)
+    {
+        // Switched off and straight back on: one block fades out, the next fades in.
+        if (block % 50 == 25)
+            setValue (processor, ParameterIds::isOn, 0.0f);
+        if (block % 50 == 26)
+            setValue (processor, ParameterIds::isOn, 1.0f);
+
+        for (int i = 0; i < blockSize; ++i)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                buffer.setSample (channel, i, level * (i % 2 == 0 ? 1.0f : -1.0f));
+
+            level = std::max (level * 0.99f, 1.0e-44f);
+        }
+
+        processor.processBlock (buffer, midi);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                if (std::fpclassify (buffer.getSample (channel, i)) == FP_SUBNORMAL)
+                    ++subnormalOutputs;
+    }
+
+    ASSERT_LT (level, 1.0e-38f) << "the signal must have reached the subnormal range";
+    EXPECT_EQ (subnormalOutputs, 0);
 }

@@ -1,0 +1,50 @@
+// Arbitrary preset contents stored in the database and loaded into a processor: whatever a
+// damaged or hand-edited preset file holds, loading it never crashes and no other preset is lost.
+
+#include "FuzzSupport.h"
+#include "presets/PresetsManager.h"
+#include "processor/HushlineAudioProcessor.h"
+#include "processor/ParameterLayout.h"
+
+namespace
+{
+    struct Fixture
+    {
+        Fixture()
+        {
+            folder.createDirectory();
+        }
+
+        ~Fixture()
+        {
+            store.reset();
+            folder.deleteRecursively();
+        }
+
+        juce::File folder = juce::File::createTempFile ("stillwave-fuzz-presets");
+        std::unique_ptr<PresetsManager> store = std::make_unique<PresetsManager> (folder);
+        HushlineAudioProcessor processor;
+    };
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    initialiseFrameworkOnce();
+    static Fixture fixture;
+    auto& store = *fixture.store;
+
+    fuzzCheck (store.insertPreset ("Fuzzed", "Fuzz", textFromBytes (data, size)));
+    const auto presets = store.getPresetsInCatalog ("Fuzz");
+    fuzzCheck (presets.size() == 1);
+    const int id = presets.getFirst().id;
+
+    store.loadPreset (fixture.processor, id);
+
+    const float threshold = fixture.processor.getParameters().getRawParameterValue (ParameterIds::threshold)->load();
+    fuzzCheck (threshold >= 0.0f && threshold <= 1.0f);
+    fuzzCheck (store.deletePreset (id));
+
+    // The factory presets are untouched by any of it.
+    fuzzCheck (store.getPresetsInCatalog ("NR").size() == 4);
+    return 0;
+}

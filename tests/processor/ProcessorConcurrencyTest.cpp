@@ -1,0 +1,101 @@
+// A host's threads all at once: the audio thread processes without pause while host threads
+// automate both parameters and save and restore the state, and the message thread opens and
+// closes the editor. Run under the thread sanitizer this proves the absence of data races; in
+// any build it proves that nothing crashes and the output stays finite and within the limiter.
+
+#include "common/MessageLoop.h"
+#include "processor/HushlineAudioProcessor.h"
+#include "processor/ParameterLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace
+{
+    constexpr int blockSize = 256;
+
+    void setValue (HushlineAudioProcessor& processor, const char* id, float newValue)
+    {
+        auto* parameter = processor.getParameters().getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (newValue));
+    }
+}
+
+TEST (ProcessorConcurrency, AudioAutomationStateAndEditorAtOnce)
+{
+    HushlineAudioProcessor processor;
+    processor.setBusesLayout ({ { juce::AudioChannelSet::stereo() }, { juce::AudioChannelSet::stereo() } });
+    processor.enableAllBuses();
+    processor.prepareToPlay (48000.0, blockSize);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> badSamples { 0 };
+    std::atomic<int> blocksProcessed { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        juce::Random random (1);
+
+        while (running)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                    buffer.setSample (channel, i, 0.9f * (random.nextFloat() * 2.0f - 1.0f));
+
+            processor.processBlock (buffer, midi);
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    const float sample = buffer.getSample (channel, i);
+                    if (! std::isfinite (sample) || std::abs (sample) > 0.95f)
+                        ++badSamples;
+                }
+
+            ++blocksProcessed;
+        }
+    });
+
+    std::thread automation ([&]
+    {
+        for (int i = 0; running; ++i)
+        {
+            setValue (processor, ParameterIds::threshold, static_cast<float> (i % 101) / 100.0f);
+            if (i % 7 == 0)
+                setValue (processor, ParameterIds::isOn, (i / 7) % 2 == 0 ? 0.0f : 1.0f);
+        }
+    });
+
+    std::thread stateKeeper ([&]
+    {
+        juce::MemoryBlock state;
+
+        while (running)
+        {
+            processor.getStateInformation (state);
+            processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        }
+    });
+
+    for (int round = 0; round < 40 || blocksProcessed < 400; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        drainMessageQueue (5);
+        editor.reset();
+        drainMessageQueue (5);
+    }
+
+    running = false;
+    audio.join();
+    automation.join();
+    stateKeeper.join();
+    drainMessageQueue();
+
+    EXPECT_EQ (badSamples.load(), 0);
+    EXPECT_GE (blocksProcessed.load(), 400);
+}

@@ -1,0 +1,178 @@
+// Whatever a host or a damaged project hands to setStateInformation, the processor either keeps
+// its state or takes sane values from it, and never crashes.
+
+#include "processor/HushlineAudioProcessor.h"
+#include "processor/ParameterLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+    juce::MemoryBlock envelope (const std::string& text, uint32_t declaredLength)
+    {
+        juce::MemoryBlock block;
+        const uint8_t header[] = { 0x56, 0x43, 0x32, 0x21,
+                                   static_cast<uint8_t> (declaredLength), static_cast<uint8_t> (declaredLength >> 8),
+                                   static_cast<uint8_t> (declaredLength >> 16), static_cast<uint8_t> (declaredLength >> 24) };
+        block.append (header, sizeof (header));
+        block.append (text.data(), text.size());
+        const char terminator = 0;
+        block.append (&terminator, 1);
+        return block;
+    }
+
+    juce::MemoryBlock envelope (const std::string& text)
+    {
+        return envelope (text, static_cast<uint32_t> (text.size()));
+    }
+
+    std::string stateText (HushlineAudioProcessor& processor)
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        return std::string (static_cast<const char*> (block.getData()) + 8, block.getSize() - 9);
+    }
+
+    float value (HushlineAudioProcessor& processor, const char* id)
+    {
+        return processor.getParameters().getRawParameterValue (id)->load();
+    }
+
+    std::string nested (int depth)
+    {
+        std::string text = "<Hushline>";
+        for (int i = 0; i < depth; ++i)
+            text += "<a>";
+        for (int i = 0; i < depth; ++i)
+            text += "</a>";
+        return text + "</Hushline>";
+    }
+
+    std::string entityBomb()
+    {
+        std::string text = "<!DOCTYPE Hushline [<!ENTITY a \"aaaaaaaaaa\">";
+        for (char level = 'b'; level <= 'j'; ++level)
+        {
+            const char previous = static_cast<char> (level - 1);
+            text += std::string ("<!ENTITY ") + level + " \"";
+            for (int i = 0; i < 10; ++i)
+                text += std::string ("&") + previous + ";";
+            text += "\">";
+        }
+        return text + "]><Hushline note=\"&j;\"/>";
+    }
+
+    void expectSaneParameters (HushlineAudioProcessor& processor)
+    {
+        const float threshold = value (processor, ParameterIds::threshold);
+        const float isOn = value (processor, ParameterIds::isOn);
+        EXPECT_TRUE (threshold >= 0.0f && threshold <= 1.0f) << threshold;
+        EXPECT_TRUE (isOn == 0.0f || isOn == 1.0f) << isOn;
+    }
+}
+
+TEST (ProcessorHostileState, ShortOrMalformedChunksChangeNothing)
+{
+    const std::string good = R"(<Hushline currentPreset="5"><PARAM id="threshold" value="0.9"/></Hushline>)";
+    std::vector<std::pair<std::string, juce::MemoryBlock>> cases;
+
+    for (size_t size = 0; size <= 8; ++size)
+        cases.push_back ({ "first " + std::to_string (size) + " bytes", juce::MemoryBlock (envelope (good).getData(), size) });
+
+    cases.push_back ({ "negative length", envelope (good, 0xffffffffu) });
+    cases.push_back ({ "length of -2^31", envelope (good, 0x80000000u) });
+    cases.push_back ({ "truncated text", envelope (good, 30) });
+    cases.push_back ({ "invalid UTF-8 in the tag", envelope ("<Hush\xff\xfeline currentPreset=\"5\"/>") });
+    cases.push_back ({ "nesting far too deep", envelope (nested (100000)) });
+    cases.push_back ({ "entity expansion", envelope (entityBomb()) });
+    cases.push_back ({ "unterminated attribute", envelope ("<Hushline currentPreset=\"5/>") });
+    cases.push_back ({ "only a declaration", envelope ("<?xml version=\"1.0\"?>") });
+
+    for (const auto& [name, block] : cases)
+    {
+        HushlineAudioProcessor processor;
+        const auto before = stateText (processor);
+
+        processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+
+        EXPECT_EQ (stateText (processor), before) << name;
+    }
+}
+
+TEST (ProcessorHostileState, AHugeLengthFieldReadsOnlyWhatIsThere)
+{
+    HushlineAudioProcessor processor;
+    const auto block = envelope (R"(<Hushline currentPreset="8"/>)", 0x7fffffffu);
+
+    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+
+    EXPECT_NE (stateText (processor).find (R"(currentPreset="8")"), std::string::npos);
+}
+
+TEST (ProcessorHostileState, OddValuesAreLimitedToTheParameterRanges)
+{
+    const struct
+    {
+        const char* threshold;
+        const char* isOn;
+        float expectedThreshold;
+        float expectedIsOn;
+    } cases[] = {
+        { "nan", "nan", 0.5f, 1.0f },
+        { "NaN", "-nan", 0.5f, 1.0f },
+        { "inf", "-inf", 1.0f, 0.0f },
+        { "-inf", "inf", 0.0f, 1.0f },
+        { "1e999", "-1e999", 1.0f, 0.0f },
+        { "1e-999", "0x10", 0.0f, 0.0f },
+        { "", " ", 0.0f, 0.0f },
+        { "0.7abc", "1,0", 0.7f, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        HushlineAudioProcessor processor;
+        const auto block = envelope (std::string (R"(<Hushline><PARAM id="threshold" value=")") + c.threshold
+                                     + R"("/><PARAM id="is_on" value=")" + c.isOn + R"("/></Hushline>)");
+
+        processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+
+        EXPECT_FLOAT_EQ (value (processor, ParameterIds::threshold), c.expectedThreshold) << c.threshold;
+        EXPECT_FLOAT_EQ (value (processor, ParameterIds::isOn), c.expectedIsOn) << c.isOn;
+        EXPECT_EQ (stateText (processor).find ("nan"), std::string::npos) << c.threshold;
+    }
+}
+
+TEST (ProcessorHostileState, AnEnormousDocumentIsReadWithoutHarm)
+{
+    std::string text = R"(<Hushline currentPreset="2">)";
+    for (int i = 0; i < 200000; ++i)
+        text += R"(<PARAM id="junk)" + std::to_string (i) + R"(" value="3"/>)";
+    text += R"(<PARAM id="threshold" value="0.25"/></Hushline>)";
+
+    HushlineAudioProcessor processor;
+    const auto block = envelope (text);
+    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+
+    EXPECT_FLOAT_EQ (value (processor, ParameterIds::threshold), 0.25f);
+    expectSaneParameters (processor);
+}
+
+TEST (ProcessorHostileState, RandomBytesBehindAValidHeaderNeverCrash)
+{
+    juce::Random random (20261213);
+
+    for (int round = 0; round < 2000; ++round)
+    {
+        std::string text = "<Hushline";
+        const int length = random.nextInt (64);
+        for (int i = 0; i < length; ++i)
+            text += static_cast<char> (random.nextInt (256));
+
+        HushlineAudioProcessor processor;
+        const auto block = envelope (text, static_cast<uint32_t> (random.nextInt()));
+        processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+        expectSaneParameters (processor);
+    }
+}
