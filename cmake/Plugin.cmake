@@ -78,8 +78,11 @@ add_subdirectory(tools/demo)
 # Hosts look for the VST2 library by its product name, without the "lib" of other shared objects.
 set_target_properties(Stillwave_VST PROPERTIES PREFIX "")
 
-# Redraws the artwork that the resources above embed; it needs only the graphics modules.
-add_subdirectory(tools/artwork)
+# Redraws the artwork that the resources above embed; it needs only the graphics modules. The
+# checking builds (sanitizers, fuzzing) have no use for a second instrumented framework build.
+if(NOT STILLWAVE_SANITIZE AND NOT STILLWAVE_FUZZ)
+    add_subdirectory(tools/artwork)
+endif()
 
 # Hosts read the vendor version as major * 65536 + minor * 256 + patch, the same number as the
 # descriptor's version; the client would otherwise answer with a decimal re-encoding of its own.
