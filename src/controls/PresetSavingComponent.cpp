@@ -115,7 +115,7 @@ void PresetSavingComponent::buttonClicked (juce::Button* button)
 void PresetSavingComponent::storeAndClose()
 {
     const auto name = nameEditor.getText();
-    const auto category = getCategoryText();
+    const auto category = categoryBox.getText();
 
     // The boxes below are asynchronous: plug-ins run without nested modal loops. The panel
     // stays as it is underneath, so nothing typed is lost.
@@ -134,17 +134,6 @@ void PresetSavingComponent::storeAndClose()
     }
 
     closeDialog();
-}
-
-juce::String PresetSavingComponent::getCategoryText() const
-{
-    // A category still being typed has not reached the box yet: clicking OK does not take the
-    // focus away from the box's text field.
-    for (auto* child : categoryBox.getChildren())
-        if (auto* label = dynamic_cast<juce::Label*> (child))
-            return label->getText (true);
-
-    return categoryBox.getText();
 }
 
 void PresetSavingComponent::closeDialog()

@@ -33,7 +33,6 @@ public:
 private:
     void buttonClicked (juce::Button* button) override;
     void storeAndClose();
-    juce::String getCategoryText() const;
     void closeDialog();
 
     juce::TextEditor nameEditor;

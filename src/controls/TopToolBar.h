@@ -22,8 +22,8 @@ class PresetsManager;
     Message thread only.
 */
 class TopToolBar : public juce::Component,
-                   private juce::Button::Listener,
-                   private DropdownButton::Listener
+                   public juce::Button::Listener,
+                   public DropdownButton::Listener
 {
 public:
     /** The editor passes an empty text and refreshes at once, so the text never shows. */
