@@ -1,5 +1,6 @@
 #include "editor/HushlineAudioProcessorEditor.h"
 
+#include "presets/PresetsManager.h"
 #include "processor/HushlineAudioProcessor.h"
 #include "processor/ParameterLayout.h"
 
@@ -25,6 +26,11 @@ HushlineAudioProcessorEditor::HushlineAudioProcessorEditor (HushlineAudioProcess
 
     pedal.getFootswitch().onClick = [this] { toggleEffect(); };
 
+    // The first editor of the process is what opens the preset store.
+    topToolBar = std::make_unique<TopToolBar> (juce::String(), processor, PresetsManager::getInstance());
+    refreshPresetDisplay();
+    addAndMakeVisible (*topToolBar);
+
     setSize (editorWidth, editorHeight);
 }
 
@@ -37,12 +43,12 @@ HushlineAudioProcessorEditor::~HushlineAudioProcessorEditor()
 
 void HushlineAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    // Also the tool bar's strip until the tool bar covers it.
     g.fillAll (juce::Colours::black);
 }
 
 void HushlineAudioProcessorEditor::resized()
 {
+    topToolBar->setBounds (0, 0, getWidth(), toolBarHeight);
     pedal.setCentrePosition (getWidth() / 2, getHeight() / 2 + toolBarHeight / 2);
 }
 
@@ -55,6 +61,7 @@ void HushlineAudioProcessorEditor::handleCommandMessage (int commandId)
 void HushlineAudioProcessorEditor::refreshPresetDisplay()
 {
     ++numPresetDisplayRefreshes;
+    topToolBar->refreshPresetDisplay();
 }
 
 void HushlineAudioProcessorEditor::toggleEffect()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/OrvaneLookAndFeel.h"
+#include "controls/TopToolBar.h"
 #include "editor/PedalComponent.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -29,8 +30,10 @@ public:
     void resized() override;
 
     PedalComponent& getPedal() noexcept { return pedal; }
+    TopToolBar& getTopToolBar() noexcept { return *topToolBar; }
 
-    /** How often the preset display has been refreshed since the editor opened. */
+    /** How often the preset display has been refreshed since the editor opened, the refresh at
+        opening included. */
     int getNumPresetDisplayRefreshes() const noexcept { return numPresetDisplayRefreshes; }
 
 private:
@@ -42,6 +45,7 @@ private:
     HushlineAudioProcessor& processor;
     juce::AudioProcessorValueTreeState& parameters;
     PedalComponent pedal;
+    std::unique_ptr<TopToolBar> topToolBar;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> thresholdAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> onOffAttachment;
     int numPresetDisplayRefreshes = 0;

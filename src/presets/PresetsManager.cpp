@@ -303,3 +303,19 @@ void PresetsManager::loadPreset (juce::AudioProcessor& processor, int id)
     PluginState::writeEnvelope (tree, stateData);
     processor.setStateInformation (stateData.getData(), static_cast<int> (stateData.getSize()));
 }
+
+void PresetsManager::clearCurrentPreset (juce::AudioProcessor& processor)
+{
+    auto tree = readStateTree (processor);
+
+    if (! tree.isValid())
+        return;
+
+    // Handed back whole, so the processor takes it the way it takes any state: its editor hears
+    // of the change, and the unchanged parameter values mark nothing edited.
+    tree.setProperty (PluginState::currentPresetProperty, 0, nullptr);
+
+    juce::MemoryBlock stateData;
+    PluginState::writeEnvelope (tree, stateData);
+    processor.setStateInformation (stateData.getData(), static_cast<int> (stateData.getSize()));
+}

@@ -81,6 +81,11 @@ public:
         row or a content the processor does not accept leaves the processor unchanged. */
     void loadPreset (juce::AudioProcessor& processor, int id);
 
+    /** Leaves the processor with no stored preset current (id 0), its parameters and edited flag
+        as they are; used once its preset has been deleted. A processor without a state is left
+        alone. */
+    void clearCurrentPreset (juce::AudioProcessor& processor);
+
 private:
     static juce::ValueTree createPresetTree (const juce::MemoryBlock& stateData);
 

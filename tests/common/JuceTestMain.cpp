@@ -6,9 +6,68 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#if JUCE_LINUX
+ #include <dlfcn.h>
+
+namespace
+{
+    /** Tests run under a bare virtual display with no window manager, and the framework then
+        hands the server property requests naming atoms that only a window manager creates, which
+        kills the process as soon as a test puts a window (a menu, a dialog) on the screen. This
+        creates those atoms first and keeps the connection open, so the server keeps them. */
+    void announceWindowManagerAtoms()
+    {
+        using OpenDisplay = void* (*) (const char*);
+        using InternAtom = unsigned long (*) (void*, const char*, int);
+
+        auto* library = ::dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+
+        if (library == nullptr)
+            return;
+
+        auto openDisplay = reinterpret_cast<OpenDisplay> (::dlsym (library, "XOpenDisplay"));
+        auto internAtom = reinterpret_cast<InternAtom> (::dlsym (library, "XInternAtom"));
+
+        if (openDisplay == nullptr || internAtom == nullptr)
+            return;
+
+        if (auto* display = openDisplay (nullptr))
+            for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE",
+                                      "WM_STATE", "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
+                                      "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO" })
+                internAtom (display, name, 0);
+    }
+}
+#endif
+
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
-    juce::ScopedJuceInitialiser_GUI framework;
-    return RUN_ALL_TESTS();
+
+   #if JUCE_LINUX
+    announceWindowManagerAtoms();
+   #endif
+
+    // Every editor opens the process-wide preset store. Tests must never reach the user's real
+    // presets, so the whole run gets a folder of its own, removed at the end.
+    const auto presetFolder = juce::File::createTempFile ("_stillwave_test_presets");
+    presetFolder.createDirectory();
+   #if JUCE_WINDOWS
+    _wputenv_s (L"STILLWAVE_PRESETS_DIR", presetFolder.getFullPathName().toWideCharPointer());
+   #else
+    ::setenv ("STILLWAVE_PRESETS_DIR", presetFolder.getFullPathName().toRawUTF8(), 1);
+   #endif
+
+    int result = 0;
+
+    {
+        // Its shutdown deletes the store, which compacts the file one last time.
+        juce::ScopedJuceInitialiser_GUI framework;
+        result = RUN_ALL_TESTS();
+    }
+
+    presetFolder.deleteRecursively();
+    return result;
 }

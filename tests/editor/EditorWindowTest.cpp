@@ -94,8 +94,9 @@ TEST (EditorWindow, OpensAtItsFixedSizeWithTheControlsOnThePrintedPedal)
     // The lamp is drawn over everything else.
     EXPECT_EQ (pedal.getChildComponent (pedal.getNumChildComponents() - 1), &pedal.getLed());
 
-    // The tool bar's strip stays black; the pedal picture fills the rest.
-    EXPECT_EQ (pixelOf (editor, 200, 20), juce::Colours::black);
+    // The tool bar fills the strip, black around its controls; the pedal picture fills the rest.
+    EXPECT_EQ (editor.getTopToolBar().getBounds(), juce::Rectangle<int> (0, 0, 400, 44));
+    EXPECT_EQ (pixelOf (editor, 20, 20), juce::Colours::black);
     EXPECT_EQ (pixelOf (editor, 399, 43), juce::Colours::black);
     EXPECT_NE (pixelOf (editor, 200, 60), juce::Colours::black);
 }
@@ -217,8 +218,9 @@ TEST (EditorWindow, OnlyThePresetStateCommandRefreshesThePresetDisplay)
         editor.postCommandMessage (command);
 
     drainMessageQueue();
-    EXPECT_EQ (editor.getNumPresetDisplayRefreshes(), 0);
+    // Only the refresh at opening.
+    EXPECT_EQ (editor.getNumPresetDisplayRefreshes(), 1);
 
     editor.postCommandMessage (HushlineAudioProcessor::presetStateChangedCommand);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return editor.getNumPresetDisplayRefreshes() == 1; }));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return editor.getNumPresetDisplayRefreshes() == 2; }));
 }

@@ -37,15 +37,17 @@ TEST (ProcessorEditorNotice, EveryChangeOnTheMessageThreadRefreshesTheOpenEditor
     ASSERT_NE (open.editor, nullptr);
     EXPECT_EQ (open.editor->getWidth(), 400);
     EXPECT_EQ (open.editor->getHeight(), 474);
+    // The editor shows the preset state once as it opens; each change adds exactly one more.
+    ASSERT_EQ (open.editor->getNumPresetDisplayRefreshes(), 1);
 
     setValue (processor, ParameterIds::threshold, 0.1f);
     setValue (processor, ParameterIds::threshold, 0.2f);
     setValue (processor, ParameterIds::isOn, 0.0f);
 
     // Posted, not called: nothing has arrived before the queue runs.
-    EXPECT_EQ (open.editor->getNumPresetDisplayRefreshes(), 0);
+    EXPECT_EQ (open.editor->getNumPresetDisplayRefreshes(), 1);
     drainMessageQueue();
-    EXPECT_EQ (open.editor->getNumPresetDisplayRefreshes(), 3);
+    EXPECT_EQ (open.editor->getNumPresetDisplayRefreshes(), 4);
 }
 
 TEST (ProcessorEditorNotice, RestoringAStateRefreshesTheEditor)
@@ -54,10 +56,13 @@ TEST (ProcessorEditorNotice, RestoringAStateRefreshesTheEditor)
     OpenEditor open (processor);
     juce::MemoryBlock state;
     processor.getStateInformation (state);
+    ASSERT_EQ (open.editor->getNumPresetDisplayRefreshes(), 1);
 
     processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
 
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return open.editor->getNumPresetDisplayRefreshes() == 1; }));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return open.editor->getNumPresetDisplayRefreshes() == 2; }));
+    drainMessageQueue();
+    EXPECT_EQ (open.editor->getNumPresetDisplayRefreshes(), 2);
 }
 
 TEST (ProcessorEditorNotice, OtherCommandIdsAreIgnored)
@@ -69,7 +74,8 @@ TEST (ProcessorEditorNotice, OtherCommandIdsAreIgnored)
     open.editor->postCommandMessage (0);
     drainMessageQueue();
 
-    EXPECT_EQ (open.editor->getNumPresetDisplayRefreshes(), 0);
+    // Only the refresh at opening.
+    EXPECT_EQ (open.editor->getNumPresetDisplayRefreshes(), 1);
 }
 
 TEST (ProcessorEditorNotice, ChangesFromAnotherThreadReachTheEditorOnTheMessageThread)
@@ -80,7 +86,7 @@ TEST (ProcessorEditorNotice, ChangesFromAnotherThreadReachTheEditorOnTheMessageT
     std::thread automation ([&] { setValue (processor, ParameterIds::threshold, 0.9f); });
     automation.join();
 
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return open.editor->getNumPresetDisplayRefreshes() >= 1; }));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return open.editor->getNumPresetDisplayRefreshes() >= 2; }));
 }
 
 TEST (ProcessorEditorNotice, EditorsComingAndGoingWhileAHostThreadAutomatesIsSafe)
@@ -117,5 +123,6 @@ TEST (ProcessorEditorNotice, NoEditorMeansNothingToDeliver)
 
     OpenEditor open (processor);
     drainMessageQueue();
-    EXPECT_EQ (open.editor->getNumPresetDisplayRefreshes(), 0);
+    // Only the refresh at opening: the earlier change had no editor to reach.
+    EXPECT_EQ (open.editor->getNumPresetDisplayRefreshes(), 1);
 }

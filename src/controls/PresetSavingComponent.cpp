@@ -1,0 +1,144 @@
+#include "controls/PresetSavingComponent.h"
+
+#include "controls/ComponentIds.h"
+#include "presets/PresetsManager.h"
+
+namespace
+{
+    constexpr juce::uint32 panelColour = 0xff2e2e31;
+    constexpr juce::uint32 fieldColour = 0xff202022;
+    constexpr juce::uint32 inputColour = 0xff0e0e0f;
+    constexpr juce::uint32 placeholderColour = 0xff333334;
+    constexpr juce::uint32 buttonColour = 0xff1b1b1f;
+    constexpr juce::uint32 buttonTextColour = 0xff696969;
+
+    constexpr int panelWidth = 330;
+    constexpr int panelHeight = 203;
+}
+
+PresetSavingComponent::PresetSavingComponent (juce::AudioProcessor& p, PresetsManager& presetStore)
+    : processor (p),
+      store (presetStore)
+{
+    nameLabel.setJustificationType (juce::Justification::centred);
+    nameLabel.setText ("Preset Name", juce::dontSendNotification);
+    categoryLabel.setJustificationType (juce::Justification::centred);
+    categoryLabel.setText ("Category", juce::dontSendNotification);
+
+    nameEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (inputColour));
+    nameEditor.setColour (juce::TextEditor::outlineColourId, juce::Colour (0x00000000));
+    // Typed and pasted characters outside the set are dropped, so a stored name never holds a
+    // quote or anything beyond plain ASCII.
+    nameEditor.setInputRestrictions (maximumNameLength, allowedNameCharacters);
+    nameEditor.setFont (nameLabel.getFont());
+    nameEditor.setJustification (juce::Justification::centredLeft);
+    nameEditor.setTextToShowWhenEmpty ("Please enter a preset name", juce::Colour (placeholderColour));
+    nameEditor.onReturnKey = [this] { storeAndClose(); };
+
+    categoryBox.setColour (juce::ComboBox::backgroundColourId, juce::Colour (inputColour));
+    categoryBox.setColour (juce::ComboBox::outlineColourId, juce::Colour (0x00000000));
+    categoryBox.setName ("save_preset_combobox_name");
+    // A category that does not exist yet is created by typing it.
+    categoryBox.setEditableText (true);
+
+    cancelButton.setButtonText ("Cancel");
+    cancelButton.setColour (juce::TextButton::textColourOffId, juce::Colour (buttonTextColour));
+    cancelButton.setColour (juce::TextButton::buttonColourId, juce::Colour (buttonColour));
+    okButton.setColour (juce::TextButton::buttonColourId, juce::Colour (buttonColour));
+    okButton.setButtonText ("OK");
+    okButton.setColour (juce::TextButton::textColourOffId, juce::Colour (buttonTextColour));
+    cancelButton.setComponentID (ID_BTN_PRESET_SAVE_AS_CANCEL);
+    okButton.setComponentID (ID_BTN_PRESET_SAVE_AS_OK);
+
+    addAndMakeVisible (nameLabel);
+    addAndMakeVisible (nameEditor);
+    addAndMakeVisible (categoryLabel);
+    addAndMakeVisible (categoryBox);
+    addAndMakeVisible (okButton);
+    addAndMakeVisible (cancelButton);
+    okButton.addListener (this);
+    cancelButton.addListener (this);
+
+    // Built per opening, so the list is the database as it is now.
+    int itemId = 1;
+
+    for (const auto& catalog : store.getCatalogs())
+        categoryBox.addItem (catalog, itemId++);
+
+    setSize (panelWidth, panelHeight);
+}
+
+PresetSavingComponent::~PresetSavingComponent()
+{
+    cancelButton.removeListener (this);
+    okButton.removeListener (this);
+}
+
+void PresetSavingComponent::paint (juce::Graphics& g)
+{
+    g.setColour (juce::Colour (panelColour));
+    g.fillRoundedRectangle (getLocalBounds().toFloat(), 4.0f);
+
+    g.setColour (juce::Colour (fieldColour));
+    g.fillRect (10, 10, getWidth() - 20, 130);
+}
+
+void PresetSavingComponent::resized()
+{
+    nameLabel.setBounds (15, 31, 90, 34);
+    nameEditor.setBounds (nameLabel.getRight() + 5, nameLabel.getY(), 200, 34);
+    categoryLabel.setBounds (nameLabel.getX(), nameLabel.getBottom() + 20, 90, 34);
+    categoryBox.setBounds (nameEditor.getX(), categoryLabel.getY(), 200, 34);
+    okButton.setBounds (getWidth() - 68, getHeight() - 30, 60, 20);
+    cancelButton.setBounds (okButton.getX() - okButton.getWidth() - 10, okButton.getY(),
+                            okButton.getWidth(), okButton.getHeight());
+
+    // A single line sits vertically centred only with a top indent to match the font.
+    const auto topIndent = static_cast<int> ((static_cast<float> (nameEditor.getHeight()) - nameEditor.getFont().getHeight()) * 0.5f);
+    nameEditor.setIndents (5, topIndent);
+}
+
+void PresetSavingComponent::startEditingName()
+{
+    if (nameEditor.isShowing())
+        nameEditor.grabKeyboardFocus();
+}
+
+void PresetSavingComponent::buttonClicked (juce::Button* button)
+{
+    if (button == &okButton)
+        storeAndClose();
+    else if (button == &cancelButton)
+        closeDialog();
+}
+
+void PresetSavingComponent::storeAndClose()
+{
+    const auto name = nameEditor.getText();
+    const auto category = categoryBox.getText();
+
+    // The boxes below are asynchronous: plug-ins run without nested modal loops. The panel
+    // stays as it is underneath, so nothing typed is lost.
+    if (name.isEmpty() || category.isEmpty())
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, {},
+                                                "Please enter a preset name and choose a category.");
+        return;
+    }
+
+    if (! store.savePresetAs (name, category, processor))
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, {},
+                                                "The preset could not be saved.");
+        return;
+    }
+
+    closeDialog();
+}
+
+void PresetSavingComponent::closeDialog()
+{
+    // The dialog deletes this panel once its modal state has ended, not during this call.
+    if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
+        dialog->exitModalState (0);
+}

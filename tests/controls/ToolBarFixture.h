@@ -1,0 +1,126 @@
+#pragma once
+
+// A tool bar on a processor and a preset store in a folder of its own, with what the tests of
+// the preset controls need to drive and inspect them.
+
+#include "common/ModalWindows.h"
+#include "controls/ComponentIds.h"
+#include "controls/OrvaneLookAndFeel.h"
+#include "controls/TopToolBar.h"
+#include "presets/PresetTestSupport.h"
+#include "presets/PresetsManager.h"
+#include "processor/HushlineAudioProcessor.h"
+#include "processor/ParameterLayout.h"
+#include "processor/PluginState.h"
+
+#include <gtest/gtest.h>
+
+namespace ToolBarTestSupport
+{
+    using namespace PresetTestSupport;
+    inline constexpr const char* bassContent = R"(<Hushline><PARAM id="threshold" value="0.17599999904632568359"/><PARAM id="is_on" value="1.00000000000000000000"/></Hushline>)";
+
+    inline float valueOf (HushlineAudioProcessor& processor, const char* id)
+    {
+        return processor.getParameters().getRawParameterValue (id)->load();
+    }
+
+    inline void setValue (HushlineAudioProcessor& processor, const char* id, float newValue)
+    {
+        auto* parameter = processor.getParameters().getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (newValue));
+    }
+
+    /** Gives the processor a current preset id and edited flag as a host restore would. */
+    inline void restorePresetState (HushlineAudioProcessor& processor, int presetId, bool edited)
+    {
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        const auto xml = PluginState::readEnvelope (state.getData(), static_cast<int> (state.getSize()));
+        auto tree = juce::ValueTree::fromXml (*xml);
+        tree.setProperty (PluginState::currentPresetProperty, presetId, nullptr);
+        tree.setProperty (PluginState::editedProperty, edited, nullptr);
+        PluginState::writeEnvelope (tree, state);
+        processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    }
+
+    class ToolBarFixture : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            // As in the editor, so dialogs and alert boxes draw in the plug-in's style.
+            juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel.get());
+            toolBar = std::make_unique<TopToolBar> (juce::String(), processor, *store);
+            toolBar->setBounds (0, 0, 400, 44);
+            refresh();
+        }
+
+        void TearDown() override
+        {
+            ModalWindows::closeAll();
+            toolBar.reset();
+            drainMessageQueue();
+            juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        }
+
+        /** What the editor does when the processor reports a change of its preset state. */
+        void refresh()
+        {
+            drainMessageQueue();
+            toolBar->refreshPresetDisplay();
+        }
+
+        juce::String shownName() { return control (ID_DROPDOWN_PRESET).getName(); }
+
+        juce::Button& control (const char* id)
+        {
+            auto* button = dynamic_cast<juce::Button*> (toolBar->findChildWithID (id));
+            EXPECT_NE (button, nullptr) << id;
+            return *button;
+        }
+
+        DropdownButton& dropdown() { return dynamic_cast<DropdownButton&> (control (ID_DROPDOWN_PRESET)); }
+
+        void click (const char* id)
+        {
+            ModalWindows::click (control (id));
+            refresh();
+        }
+
+        void load (int id)
+        {
+            store->loadPreset (processor, id);
+            refresh();
+        }
+
+        std::vector<std::vector<std::string>> rows (const std::string& where = "1")
+        {
+            return RawDatabase (folder.databaseFile()).rows ("SELECT id, name, content, catalog FROM presets WHERE " + where);
+        }
+
+        /** Answers the topmost alert box by its button; checks the box says what it should. */
+        void answerAlert (const juce::String& expectedMessage, const juce::String& buttonText)
+        {
+            auto* alert = ModalWindows::topmost<juce::AlertWindow>();
+            ASSERT_NE (alert, nullptr) << expectedMessage;
+            EXPECT_EQ (alert->getName(), "Warning");
+            EXPECT_EQ (alert->getDescription(), "Warning. " + expectedMessage);
+            EXPECT_EQ (alert->getAlertType(), juce::MessageBoxIconType::QuestionIcon);
+
+            if (buttonText == "escape")
+                ModalWindows::pressKey (*alert, juce::KeyPress (juce::KeyPress::escapeKey));
+            else
+                ModalWindows::click (*ModalWindows::findButton (*alert, buttonText));
+
+            EXPECT_EQ (ModalWindows::numOpen(), 0);
+            refresh();
+        }
+
+        TemporaryFolder folder;
+        std::unique_ptr<PresetsManager> store = std::make_unique<PresetsManager> (folder.get());
+        juce::SharedResourcePointer<OrvaneLookAndFeel> lookAndFeel;
+        HushlineAudioProcessor processor;
+        std::unique_ptr<TopToolBar> toolBar;
+    };
+}
