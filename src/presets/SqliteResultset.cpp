@@ -1,6 +1,7 @@
 #include "presets/SqliteResultset.h"
 
 #include "presets/SqliteConnection.h"
+#include "processor/Utf8Text.h"
 
 #include <sqlite3.h>
 
@@ -50,7 +51,8 @@ juce::String SqliteResultset::getColumnText (int column) const
     if (text == nullptr)
         return {};
 
-    return juce::String::fromUTF8 (text, sqlite3_column_bytes (statement.get(), column));
+    // Another program may have written anything into the file.
+    return Utf8Text::fromUntrustedBytes (text, static_cast<size_t> (sqlite3_column_bytes (statement.get(), column)));
 }
 
 int SqliteResultset::getColumnInt (int column) const

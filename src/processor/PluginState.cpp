@@ -1,5 +1,7 @@
 #include "processor/PluginState.h"
 
+#include "processor/Utf8Text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -162,7 +164,7 @@ namespace PluginState
             return {};
 
         const auto textLength = std::min (declaredLength, sizeInBytes - headerSize);
-        return parseDocument (juce::String::fromUTF8 (bytes + headerSize, textLength));
+        return parseDocument (Utf8Text::fromUntrustedBytes (bytes + headerSize, static_cast<size_t> (textLength)));
     }
 
     juce::String toSingleLineText (const juce::ValueTree& state)

@@ -16,29 +16,51 @@ namespace
     /** Tests run under a bare virtual display with no window manager, and the framework then
         hands the server property requests naming atoms that only a window manager creates, which
         kills the process as soon as a test puts a window (a menu, a dialog) on the screen. This
-        creates those atoms first and keeps the connection open, so the server keeps them. */
-    void announceWindowManagerAtoms()
+        creates those atoms first and keeps the connection open for the run, so the server keeps
+        them; the connection closes when the object goes. */
+    class WindowManagerAtoms
     {
-        using OpenDisplay = void* (*) (const char*);
-        using InternAtom = unsigned long (*) (void*, const char*, int);
+    public:
+        WindowManagerAtoms()
+        {
+            using OpenDisplay = void* (*) (const char*);
+            using InternAtom = unsigned long (*) (void*, const char*, int);
 
-        auto* library = ::dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+            library = ::dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
 
-        if (library == nullptr)
-            return;
+            if (library == nullptr)
+                return;
 
-        auto openDisplay = reinterpret_cast<OpenDisplay> (::dlsym (library, "XOpenDisplay"));
-        auto internAtom = reinterpret_cast<InternAtom> (::dlsym (library, "XInternAtom"));
+            auto openDisplay = reinterpret_cast<OpenDisplay> (::dlsym (library, "XOpenDisplay"));
+            auto internAtom = reinterpret_cast<InternAtom> (::dlsym (library, "XInternAtom"));
 
-        if (openDisplay == nullptr || internAtom == nullptr)
-            return;
+            if (openDisplay == nullptr || internAtom == nullptr)
+                return;
 
-        if (auto* display = openDisplay (nullptr))
-            for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE",
-                                      "WM_STATE", "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
-                                      "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO" })
-                internAtom (display, name, 0);
-    }
+            display = openDisplay (nullptr);
+
+            if (display != nullptr)
+                for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE",
+                                          "WM_STATE", "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
+                                          "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO" })
+                    internAtom (display, name, 0);
+        }
+
+        ~WindowManagerAtoms()
+        {
+            using CloseDisplay = int (*) (void*);
+
+            // The library stays loaded: the framework uses it too, and leak reports about
+            // its caches need its symbols.
+            if (display != nullptr)
+                if (auto closeDisplay = reinterpret_cast<CloseDisplay> (::dlsym (library, "XCloseDisplay")))
+                    closeDisplay (display);
+        }
+
+    private:
+        void* library = nullptr;
+        void* display = nullptr;
+    };
 }
 #endif
 
@@ -47,7 +69,7 @@ int main (int argc, char** argv)
     testing::InitGoogleTest (&argc, argv);
 
    #if JUCE_LINUX
-    announceWindowManagerAtoms();
+    const WindowManagerAtoms windowManagerAtoms;
    #endif
 
     // Every editor opens the process-wide preset store. Tests must never reach the user's real

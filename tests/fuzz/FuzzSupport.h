@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/Utf8Text.h"
+
 #include <juce_events/juce_events.h>
 
 #include <cstddef>
@@ -13,10 +15,10 @@ inline void initialiseFrameworkOnce()
     (void) framework;
 }
 
-/** The fuzzer's bytes as text, whatever their encoding. */
+/** The fuzzer's bytes as text, the way bytes from outside become text in the plug-in. */
 inline juce::String textFromBytes (const uint8_t* data, size_t size)
 {
-    return juce::String::fromUTF8 (reinterpret_cast<const char*> (data), static_cast<int> (std::min<size_t> (size, 1 << 20)));
+    return Utf8Text::fromUntrustedBytes (reinterpret_cast<const char*> (data), std::min<size_t> (size, 1 << 20));
 }
 
 /** Stops the process the way a sanitizer would, so libFuzzer keeps the input. */
