@@ -6,30 +6,14 @@
 #include "editor/HushlineAudioProcessorEditor.h"
 #include "processor/HushlineAudioProcessor.h"
 #include "processor/ParameterLayout.h"
+#include "common/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
+using namespace ProcessorTestSupport;
+
 namespace
 {
-    // The editor as a host holds it: created through the processor, deleted by the host.
-    struct OpenEditor
-    {
-        explicit OpenEditor (HushlineAudioProcessor& processor)
-            : owner (processor.createEditorIfNeeded()),
-              editor (dynamic_cast<HushlineAudioProcessorEditor*> (owner.get()))
-        {
-        }
-
-        std::unique_ptr<juce::AudioProcessorEditor> owner;
-        HushlineAudioProcessorEditor* editor;
-    };
-
-    void setValue (HushlineAudioProcessor& processor, const char* id, float newValue)
-    {
-        auto* parameter = processor.getParameters().getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (newValue));
-    }
-
     float valueOf (HushlineAudioProcessor& processor, const char* id)
     {
         return processor.getParameters().getRawParameterValue (id)->load();

@@ -2,24 +2,16 @@
 #include "processor/HushlineAudioProcessor.h"
 #include "processor/ParameterLayout.h"
 #include "PresetTestSupport.h"
+#include "common/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace PresetTestSupport;
 
+using namespace ProcessorTestSupport;
+
 namespace
 {
-    float value (HushlineAudioProcessor& processor, const char* id)
-    {
-        return processor.getParameters().getRawParameterValue (id)->load();
-    }
-
-    void setValue (HushlineAudioProcessor& processor, const char* id, float newValue)
-    {
-        auto* parameter = processor.getParameters().getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (newValue));
-    }
-
     // What the user sees of a processor's preset state.
     struct Snapshot
     {

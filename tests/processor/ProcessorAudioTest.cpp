@@ -1,6 +1,7 @@
 #include "dsp/AudioProcessorDuplicator.h"
 #include "processor/HushlineAudioProcessor.h"
 #include "processor/ParameterLayout.h"
+#include "common/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 
 // Counts heap allocations made by the thread that asked for counting, so a test can prove that
 // the audio path allocates nothing.
+using namespace ProcessorTestSupport;
+
 namespace
 {
     thread_local bool countingAllocations = false;
@@ -53,12 +56,6 @@ namespace
         }
 
         return samples;
-    }
-
-    void setValue (HushlineAudioProcessor& processor, const char* id, float newValue)
-    {
-        auto* parameter = processor.getParameters().getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (newValue));
     }
 
     void useLayout (HushlineAudioProcessor& processor, int numChannels)

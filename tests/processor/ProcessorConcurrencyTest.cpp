@@ -6,6 +6,7 @@
 #include "common/MessageLoop.h"
 #include "processor/HushlineAudioProcessor.h"
 #include "processor/ParameterLayout.h"
+#include "common/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,11 @@
 #include <cmath>
 #include <thread>
 
+using namespace ProcessorTestSupport;
+
 namespace
 {
     constexpr int blockSize = 256;
-
-    void setValue (HushlineAudioProcessor& processor, const char* id, float newValue)
-    {
-        auto* parameter = processor.getParameters().getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (newValue));
-    }
 }
 
 TEST (ProcessorConcurrency, AudioAutomationStateAndEditorAtOnce)

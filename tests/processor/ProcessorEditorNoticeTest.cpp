@@ -2,33 +2,14 @@
 #include "editor/HushlineAudioProcessorEditor.h"
 #include "processor/HushlineAudioProcessor.h"
 #include "processor/ParameterLayout.h"
+#include "common/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
-namespace
-{
-    void setValue (HushlineAudioProcessor& processor, const char* id, float newValue)
-    {
-        auto* parameter = processor.getParameters().getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (newValue));
-    }
-
-    // The editor as a host holds it: created through the processor, deleted by the host.
-    struct OpenEditor
-    {
-        explicit OpenEditor (HushlineAudioProcessor& processor)
-            : owner (processor.createEditorIfNeeded()),
-              editor (dynamic_cast<HushlineAudioProcessorEditor*> (owner.get()))
-        {
-        }
-
-        std::unique_ptr<juce::AudioProcessorEditor> owner;
-        HushlineAudioProcessorEditor* editor;
-    };
-}
+using namespace ProcessorTestSupport;
 
 TEST (ProcessorEditorNotice, EveryChangeOnTheMessageThreadRefreshesTheOpenEditorOnce)
 {

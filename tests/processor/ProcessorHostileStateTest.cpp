@@ -3,43 +3,16 @@
 
 #include "processor/HushlineAudioProcessor.h"
 #include "processor/ParameterLayout.h"
+#include "common/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+using namespace ProcessorTestSupport;
+
 namespace
 {
-    juce::MemoryBlock envelope (const std::string& text, uint32_t declaredLength)
-    {
-        juce::MemoryBlock block;
-        const uint8_t header[] = { 0x56, 0x43, 0x32, 0x21,
-                                   static_cast<uint8_t> (declaredLength), static_cast<uint8_t> (declaredLength >> 8),
-                                   static_cast<uint8_t> (declaredLength >> 16), static_cast<uint8_t> (declaredLength >> 24) };
-        block.append (header, sizeof (header));
-        block.append (text.data(), text.size());
-        const char terminator = 0;
-        block.append (&terminator, 1);
-        return block;
-    }
-
-    juce::MemoryBlock envelope (const std::string& text)
-    {
-        return envelope (text, static_cast<uint32_t> (text.size()));
-    }
-
-    std::string stateText (HushlineAudioProcessor& processor)
-    {
-        juce::MemoryBlock block;
-        processor.getStateInformation (block);
-        return std::string (static_cast<const char*> (block.getData()) + 8, block.getSize() - 9);
-    }
-
-    float value (HushlineAudioProcessor& processor, const char* id)
-    {
-        return processor.getParameters().getRawParameterValue (id)->load();
-    }
-
     std::string nested (int depth)
     {
         std::string text = "<Hushline>";

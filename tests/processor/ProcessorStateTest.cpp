@@ -1,9 +1,12 @@
 #include "processor/HushlineAudioProcessor.h"
 #include "processor/ParameterLayout.h"
+#include "common/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+
+using namespace ProcessorTestSupport;
 
 namespace
 {
@@ -11,43 +14,9 @@ namespace
         R"(<Hushline isEdited="0" currentPreset="0"><PARAM id="threshold" value="0.50000000000000000000"/>)"
         R"(<PARAM id="is_on" value="1.00000000000000000000"/></Hushline>)";
 
-    // Built by hand rather than with the code under test: magic, little-endian length, text, zero.
-    juce::MemoryBlock envelope (const std::string& text)
-    {
-        juce::MemoryBlock block;
-        const auto length = static_cast<uint32_t> (text.size());
-        const uint8_t header[] = { 0x56, 0x43, 0x32, 0x21,
-                                   static_cast<uint8_t> (length), static_cast<uint8_t> (length >> 8),
-                                   static_cast<uint8_t> (length >> 16), static_cast<uint8_t> (length >> 24) };
-        block.append (header, sizeof (header));
-        block.append (text.data(), text.size());
-        const char terminator = 0;
-        block.append (&terminator, 1);
-        return block;
-    }
-
-    std::string stateText (HushlineAudioProcessor& processor)
-    {
-        juce::MemoryBlock block;
-        processor.getStateInformation (block);
-        const auto* bytes = static_cast<const char*> (block.getData());
-        return std::string (bytes + 8, block.getSize() - 9);
-    }
-
     void restore (HushlineAudioProcessor& processor, const juce::MemoryBlock& block)
     {
         processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
-    }
-
-    float value (HushlineAudioProcessor& processor, const char* id)
-    {
-        return processor.getParameters().getRawParameterValue (id)->load();
-    }
-
-    void setValue (HushlineAudioProcessor& processor, const char* id, float newValue)
-    {
-        auto* parameter = processor.getParameters().getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (newValue));
     }
 
     std::string bookkeeping (HushlineAudioProcessor& processor)
