@@ -10,6 +10,8 @@ HushlineAudioProcessorEditor::HushlineAudioProcessorEditor (HushlineAudioProcess
       processor (p),
       parameters (state)
 {
+    processor.setPresetStateEditor (*this);
+
     // The first editor of the process installs the shared look and feel as the default, so menus,
     // dialogs and alert boxes without a parent editor draw with it too.
     if (lookAndFeel.getReferenceCount() == 1)

@@ -196,10 +196,15 @@ void HushlineAudioProcessor::markEdited()
     presetStateNotifier.notify();
 }
 
+void HushlineAudioProcessor::setPresetStateEditor (HushlineAudioProcessorEditor& editor)
+{
+    presetStateEditor = &editor;
+}
+
 void HushlineAudioProcessor::postPresetStateToActiveEditor()
 {
     // Message thread only, where editors are also created and deleted.
-    if (auto* editor = dynamic_cast<HushlineAudioProcessorEditor*> (getActiveEditor()))
+    if (auto* editor = presetStateEditor.getComponent())
         editor->postCommandMessage (presetStateChangedCommand);
 }
 

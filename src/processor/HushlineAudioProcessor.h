@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include "dsp/AudioProcessorDuplicator.h"
 #include "processor/PresetStateNotifier.h"
@@ -12,6 +13,8 @@
     Owns the two parameters and their tree, the two-channel noise-reduction chain, and the
     bookkeeping of which stored preset was last put in and whether it has been edited since.
 */
+class HushlineAudioProcessorEditor;
+
 class HushlineAudioProcessor : public juce::AudioProcessor,
                                private juce::AudioProcessorValueTreeState::Listener
 {
@@ -47,6 +50,11 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
+
+    /** Message thread: the open editor makes itself known, so that preset-state notices reach
+        it without the framework's active-editor look-up, whose lock would otherwise be taken
+        inside a state restore while the framework holds it around creating the editor. */
+    void setPresetStateEditor (HushlineAudioProcessorEditor& editor);
     const AudioProcessorDuplicator& getDspChain() const noexcept { return dspChain; }
 
 private:
@@ -67,6 +75,8 @@ private:
     juce::AudioProcessorValueTreeState parameters;
     AudioProcessorDuplicator dspChain;
 
+    // Message thread only; clears itself when the editor goes.
+    juce::Component::SafePointer<HushlineAudioProcessorEditor> presetStateEditor;
     PresetStateNotifier presetStateNotifier;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HushlineAudioProcessor)

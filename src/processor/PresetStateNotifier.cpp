@@ -1,24 +1,44 @@
 #include "processor/PresetStateNotifier.h"
 
 PresetStateNotifier::PresetStateNotifier (std::function<void()> deliverOnMessageThread)
-    : deliver (std::move (deliverOnMessageThread))
+    : target (std::make_shared<Target>())
 {
+    target->deliver = std::move (deliverOnMessageThread);
 }
 
 PresetStateNotifier::~PresetStateNotifier()
 {
-    cancelPendingUpdate();
+    // Waits for a delivery under way; a message still queued then finds nothing to call.
+    const std::lock_guard<std::mutex> guard (target->lock);
+    target->deliver = nullptr;
 }
 
 void PresetStateNotifier::notify()
 {
     if (juce::MessageManager::existsAndIsCurrentThread())
-        deliver();
-    else
-        triggerAsyncUpdate();
+    {
+        target->deliverIfAttached();
+        return;
+    }
+
+    // One message in the queue at a time is enough: it reports the latest state.
+    if (target->messagePending.exchange (true))
+        return;
+
+    const auto posted = juce::MessageManager::callAsync ([shared = target]
+    {
+        shared->messagePending = false;
+        shared->deliverIfAttached();
+    });
+
+    if (! posted)
+        target->messagePending = false;
 }
 
-void PresetStateNotifier::handleAsyncUpdate()
+void PresetStateNotifier::Target::deliverIfAttached()
 {
-    deliver();
+    const std::lock_guard<std::mutex> guard (lock);
+
+    if (deliver)
+        deliver();
 }
