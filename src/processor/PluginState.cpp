@@ -223,7 +223,10 @@ namespace PluginState
 
     void removePresetBookkeeping (juce::ValueTree& state)
     {
-        state.removeProperty (editedProperty, nullptr);
-        state.removeProperty (currentPresetProperty, nullptr);
+        // The framework's parser keeps a repeated attribute as a second property: every copy
+        // must go, or a stale one would come back in the next state.
+        for (const auto* name : { editedProperty, currentPresetProperty })
+            while (state.hasProperty (name))
+                state.removeProperty (name, nullptr);
     }
 }

@@ -74,6 +74,17 @@ TEST (ProcessorHostileState, ShortOrMalformedChunksChangeNothing)
     }
 }
 
+TEST (ProcessorHostileState, RepeatedBookkeepingAttributesAreStoredOnceInTheirPlace)
+{
+    HushlineAudioProcessor processor;
+    const auto block = envelope (R"(<Hushline isEdited="1" currentPreset="7" currentPreset="9" isEdited="0" mood="calm"/>)");
+
+    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+
+    const auto text = stateText (processor);
+    EXPECT_EQ (text.substr (0, text.find ('>') + 1), R"(<Hushline mood="calm" isEdited="1" currentPreset="7">)");
+}
+
 TEST (ProcessorHostileState, AHugeLengthFieldReadsOnlyWhatIsThere)
 {
     HushlineAudioProcessor processor;
