@@ -111,6 +111,29 @@ namespace PluginState
 
             return true;
         }
+
+        /** XML forbids naming an attribute twice in one tag, but the framework's parser keeps
+            both, and a tree built from them would store one value and act on the other. */
+        bool hasRepeatedAttributes (const juce::XmlElement& element)
+        {
+            // Sorted, so that a tag with a hundred thousand attributes costs no more than sorting them.
+            juce::StringArray names;
+
+            for (int i = 0; i < element.getNumAttributes(); ++i)
+                names.add (element.getAttributeName (i));
+
+            names.sort (false);
+
+            for (int i = 1; i < names.size(); ++i)
+                if (names[i] == names[i - 1])
+                    return true;
+
+            for (const auto* child : element.getChildIterator())
+                if (hasRepeatedAttributes (*child))
+                    return true;
+
+            return false;
+        }
     }
 
     std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text)
@@ -118,7 +141,12 @@ namespace PluginState
         if (! isSafeToParse (text))
             return {};
 
-        return juce::parseXML (text);
+        auto xml = juce::parseXML (text);
+
+        if (xml == nullptr || hasRepeatedAttributes (*xml))
+            return {};
+
+        return xml;
     }
 
     void writeEnvelope (const juce::ValueTree& state, juce::MemoryBlock& destination)
@@ -223,10 +251,7 @@ namespace PluginState
 
     void removePresetBookkeeping (juce::ValueTree& state)
     {
-        // The framework's parser keeps a repeated attribute as a second property: every copy
-        // must go, or a stale one would come back in the next state.
-        for (const auto* name : { editedProperty, currentPresetProperty })
-            while (state.hasProperty (name))
-                state.removeProperty (name, nullptr);
+        state.removeProperty (editedProperty, nullptr);
+        state.removeProperty (currentPresetProperty, nullptr);
     }
 }

@@ -62,6 +62,8 @@ TEST (ProcessorHostileState, ShortOrMalformedChunksChangeNothing)
     cases.push_back ({ "entity expansion", envelope (entityBomb()) });
     cases.push_back ({ "unterminated attribute", envelope ("<Hushline currentPreset=\"5/>") });
     cases.push_back ({ "only a declaration", envelope ("<?xml version=\"1.0\"?>") });
+    cases.push_back ({ "an attribute named twice", envelope (R"(<Hushline currentPreset="7" currentPreset="9"/>)") });
+    cases.push_back ({ "a value named twice", envelope (R"(<Hushline><PARAM id="is_on" value="0" value="1"/></Hushline>)") });
 
     for (const auto& [name, block] : cases)
     {
@@ -72,17 +74,6 @@ TEST (ProcessorHostileState, ShortOrMalformedChunksChangeNothing)
 
         EXPECT_EQ (stateText (processor), before) << name;
     }
-}
-
-TEST (ProcessorHostileState, RepeatedBookkeepingAttributesAreStoredOnceInTheirPlace)
-{
-    HushlineAudioProcessor processor;
-    const auto block = envelope (R"(<Hushline isEdited="1" currentPreset="7" currentPreset="9" isEdited="0" mood="calm"/>)");
-
-    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
-
-    const auto text = stateText (processor);
-    EXPECT_EQ (text.substr (0, text.find ('>') + 1), R"(<Hushline mood="calm" isEdited="1" currentPreset="7">)");
 }
 
 TEST (ProcessorHostileState, AHugeLengthFieldReadsOnlyWhatIsThere)
