@@ -8,10 +8,14 @@
 #include <cstdint>
 #include <memory>
 
-/** The framework's message manager and GUI support, made once per fuzzing process. */
+/** The framework's message manager and GUI support, made once per fuzzing process.
+
+    Never shut down: libFuzzer ends the process through exit(), whose order of static
+    destruction would run the framework's shutdown after the framework's own statics are gone.
+    Objects the harnesses keep across inputs are left alive for the same reason. */
 inline void initialiseFrameworkOnce()
 {
-    static const auto framework = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    static const auto* framework = new juce::ScopedJuceInitialiser_GUI();
     (void) framework;
 }
 

@@ -6,19 +6,31 @@
 #include "processor/HushlineAudioProcessor.h"
 #include "processor/ParameterLayout.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 namespace
 {
+    std::string& folderToRemoveAtExit()
+    {
+        static std::string path;
+        return path;
+    }
+
+    // Plain C++ only: at exit the framework may already be gone.
+    void removeFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all (folderToRemoveAtExit(), ignored);
+    }
+
     struct Fixture
     {
         Fixture()
         {
             folder.createDirectory();
-        }
-
-        ~Fixture()
-        {
-            store.reset();
-            folder.deleteRecursively();
+            folderToRemoveAtExit() = folder.getFullPathName().toStdString();
+            std::atexit (removeFolder);
         }
 
         juce::File folder = juce::File::createTempFile ("stillwave-fuzz-presets");
@@ -30,7 +42,7 @@ namespace
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     initialiseFrameworkOnce();
-    static Fixture fixture;
+    static auto& fixture = *new Fixture();
     auto& store = *fixture.store;
 
     fuzzCheck (store.insertPreset ("Fuzzed", "Fuzz", textFromBytes (data, size)));

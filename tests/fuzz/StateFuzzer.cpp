@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     initialiseFrameworkOnce();
-    static HushlineAudioProcessor processor;
+    static auto& processor = *new HushlineAudioProcessor();
 
     processor.setStateInformation (data, static_cast<int> (std::min<size_t> (size, 1 << 24)));
 
