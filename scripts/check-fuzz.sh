@@ -26,12 +26,15 @@ mkdir -p "$findings"
 
 for i in "${!fuzzers[@]}"; do
     fuzzer=${fuzzers[$i]}
-    # New inputs go to a scratch folder; the seeds in the repository are only read.
+    # New inputs go to a scratch folder, emptied first; the seeds in the repository are only
+    # read. With the fixed seed, a run explores the same inputs on every machine, only more or
+    # fewer of them in the time given, so a green run here stays green in CI.
     scratch="$build_dir/corpus-${corpora[$i]}"
+    rm -rf "$scratch"
     mkdir -p "$scratch"
     echo "== $fuzzer for ${seconds}s"
     "$build_dir/tests/fuzz/$fuzzer" "$scratch" "tests/fuzz/corpus/${corpora[$i]}" \
-        -max_total_time="$seconds" -max_len=65536 -timeout=20 -rss_limit_mb=4096 \
+        -seed="${STILLWAVE_FUZZ_SEED:-1}" -max_total_time="$seconds" -max_len=65536 -timeout=20 -rss_limit_mb=4096 \
         -artifact_prefix="$findings/$fuzzer-" -print_final_stats=1 2> "$build_dir/$fuzzer.log" \
         || { tail -60 "$build_dir/$fuzzer.log"; exit 1; }
     grep -E "stat::number_of_executed_units|Done" "$build_dir/$fuzzer.log" | tail -2

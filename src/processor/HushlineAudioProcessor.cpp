@@ -139,7 +139,7 @@ void HushlineAudioProcessor::setStateInformation (const void* data, int sizeInBy
     const bool storedEdited = PluginState::readFlag (state.getProperty (PluginState::editedProperty).toString());
     const int storedPresetId = PluginState::readInteger (state.getProperty (PluginState::currentPresetProperty).toString());
     PluginState::removePresetBookkeeping (state);
-    PluginState::removeNaNValues (state);
+    PluginState::sanitiseParameterValues (state);
     addMissingParameterChildren (state);
 
     // Each parameter that changes marks the state edited on the way; the stored flag wins.

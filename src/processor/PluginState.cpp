@@ -242,11 +242,66 @@ namespace PluginState
         return readInteger (text) != 0 || trimmed.equalsIgnoreCase ("true") || trimmed.equalsIgnoreCase ("yes");
     }
 
-    void removeNaNValues (juce::ValueTree& state)
+    namespace
+    {
+        // The framework's number reader sums exponent digits in an int without a bound; a
+        // longer run of them overflows. No real value needs more than three.
+        constexpr int maximumExponentDigits = 6;
+
+        /** Where the exponent's digits start and end, when the text has an outsized exponent. */
+        bool findOutsizedExponent (const juce::String& text, int& exponentMarker)
+        {
+            exponentMarker = text.indexOfAnyOf ("eE");
+
+            if (exponentMarker < 0)
+                return false;
+
+            auto p = text.getCharPointer() + exponentMarker + 1;
+
+            if (*p == '+' || *p == '-')
+                ++p;
+
+            while (*p == '0')
+                ++p;
+
+            int digits = 0;
+
+            for (; p.isDigit(); ++p)
+                ++digits;
+
+            return digits > maximumExponentDigits;
+        }
+
+        /** The value an outsized exponent stands for: an infinity or a zero with the mantissa's sign. */
+        double valueOfOutsizedNumber (const juce::String& text, int exponentMarker)
+        {
+            const double mantissa = text.substring (0, exponentMarker).getDoubleValue();
+            const auto afterMarker = text.substring (exponentMarker + 1).trimStart();
+            const bool negativeExponent = afterMarker.startsWithChar ('-');
+
+            if (mantissa == 0.0 || std::isnan (mantissa))
+                return mantissa;
+
+            return std::copysign (negativeExponent ? 0.0 : std::numeric_limits<double>::infinity(), mantissa);
+        }
+    }
+
+    void sanitiseParameterValues (juce::ValueTree& state)
     {
         for (auto child : state)
-            if (child.hasProperty (valueProperty) && std::isnan (static_cast<double> (child.getProperty (valueProperty))))
+        {
+            if (! child.hasProperty (valueProperty))
+                continue;
+
+            const auto text = child.getProperty (valueProperty).toString();
+            int exponentMarker = 0;
+
+            if (findOutsizedExponent (text, exponentMarker))
+                child.setProperty (valueProperty, valueOfOutsizedNumber (text, exponentMarker), nullptr);
+
+            if (std::isnan (static_cast<double> (child.getProperty (valueProperty))))
                 child.removeProperty (valueProperty, nullptr);
+        }
     }
 
     void removePresetBookkeeping (juce::ValueTree& state)

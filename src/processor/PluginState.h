@@ -42,9 +42,11 @@ namespace PluginState
     /** True for a non-zero integer, or for "true" or "yes" in any letter case. */
     bool readFlag (const juce::String& text);
 
-    /** A value that reads as "not a number" has no place in a range: its parameter takes its
-        default instead. (Infinities are limited to the range like any other value.) */
-    void removeNaNValues (juce::ValueTree& state);
+    /** Makes parameter values safe to read: a value that reads as "not a number" has no place
+        in a range, so its parameter takes its default instead; a number whose exponent has
+        more digits than any real value becomes the infinity or zero it stands for (and is then
+        limited to the range like any other value). */
+    void sanitiseParameterValues (juce::ValueTree& state);
 
     /** Takes "isEdited" and "currentPreset" off the root, whether present or not. */
     void removePresetBookkeeping (juce::ValueTree& state);
