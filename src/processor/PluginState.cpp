@@ -72,8 +72,9 @@ namespace PluginState
             return end;
         }
 
-        /** Whether the text is fit for the framework's parser: not nested too deeply, and no
-            document type, whose entity definitions could expand without bound. */
+        /** Whether the text is fit for the framework's parser: not nested too deeply, no
+            document type (whose entity definitions could expand without bound), and no
+            processing instruction inside an element. */
         bool isSafeToParse (const juce::String& text)
         {
             const auto* p = text.toRawUTF8();
@@ -95,6 +96,11 @@ namespace PluginState
                 else if (*p == '!' || *p == '?')
                 {
                     if (end - p >= 8 && std::memcmp (p, "!DOCTYPE", 8) == 0)
+                        return false;
+
+                    // The framework's parser loops for ever on a processing instruction
+                    // followed by text inside an element; states carry none.
+                    if (*p == '?' && depth > 0)
                         return false;
 
                     p = skipDeclaration (p + 1, end);

@@ -62,6 +62,7 @@ TEST (ProcessorHostileState, ShortOrMalformedChunksChangeNothing)
     cases.push_back ({ "entity expansion", envelope (entityBomb()) });
     cases.push_back ({ "unterminated attribute", envelope ("<Hushline currentPreset=\"5/>") });
     cases.push_back ({ "only a declaration", envelope ("<?xml version=\"1.0\"?>") });
+    cases.push_back ({ "processing instruction before text", envelope ("<Hushline currentPreset=\"5\">-<?pi?>-</Hushline>") });
     cases.push_back ({ "an attribute named twice", envelope (R"(<Hushline currentPreset="7" currentPreset="9"/>)") });
     cases.push_back ({ "a value named twice", envelope (R"(<Hushline><PARAM id="is_on" value="0" value="1"/></Hushline>)") });
 
