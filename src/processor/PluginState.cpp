@@ -80,6 +80,7 @@ namespace PluginState
             const auto* p = text.toRawUTF8();
             const auto* end = p + text.getNumBytesAsUTF8();
             int depth = 0;
+            bool insideRoot = false;
 
             while ((p = std::find (p, end, '<')) != end)
             {
@@ -98,15 +99,20 @@ namespace PluginState
                     if (end - p >= 8 && std::memcmp (p, "!DOCTYPE", 8) == 0)
                         return false;
 
-                    // The framework's parser loops for ever on a processing instruction
-                    // followed by text inside an element; states carry none.
-                    if (*p == '?' && depth > 0)
-                        return false;
-
                     p = skipDeclaration (p + 1, end);
                 }
                 else
                 {
+                    // The framework's parser loops for ever on a processing instruction
+                    // followed by text inside an element; states carry none after their root
+                    // begins, wherever one might hide (even inside a broken tag).
+                    const char piStart[] = "<?";
+
+                    if (! insideRoot && std::search (p, end, piStart, piStart + 2) != end)
+                        return false;
+
+                    insideRoot = true;
+
                     bool selfClosing = false;
                     p = skipOpeningTag (p, end, selfClosing);
 
