@@ -72,13 +72,68 @@ namespace PluginState
             return end;
         }
 
+        /** Whether the reference starting at p (just after its "&") is one the framework reads
+            safely: a predefined entity, or a character number ended by ";" that names a
+            character. An unended hexadecimal one makes it step past the end of the text. */
+        bool isWellFormedReference (const char* p, const char* end)
+        {
+            const auto startsWith = [p, end] (const char* word)
+            {
+                const auto length = static_cast<std::ptrdiff_t> (std::strlen (word));
+                return end - p >= length && std::memcmp (p, word, static_cast<size_t> (length)) == 0;
+            };
+
+            for (const auto* entity : { "amp;", "lt;", "gt;", "quot;", "apos;" })
+                if (startsWith (entity))
+                    return true;
+
+            if (p == end || *p != '#')
+                return false;
+
+            ++p;
+            const bool hexadecimal = p != end && (*p == 'x' || *p == 'X');
+
+            if (hexadecimal)
+                ++p;
+
+            juce::int64 code = 0;
+            int digits = 0;
+
+            for (; p != end && *p != ';'; ++p, ++digits)
+            {
+                const int digit = hexadecimal ? juce::CharacterFunctions::getHexDigitValue (static_cast<juce::juce_wchar> (*p))
+                                              : (*p >= '0' && *p <= '9' ? *p - '0' : -1);
+
+                if (digit < 0 || digits >= 8)
+                    return false;
+
+                code = code * (hexadecimal ? 16 : 10) + digit;
+            }
+
+            const bool surrogate = code >= 0xd800 && code <= 0xdfff;
+            return p != end && digits > 0 && code > 0 && code <= 0x10ffff && ! surrogate;
+        }
+
+        bool hasOnlyWellFormedReferences (const char* p, const char* end)
+        {
+            while ((p = std::find (p, end, '&')) != end)
+                if (! isWellFormedReference (++p, end))
+                    return false;
+
+            return true;
+        }
+
         /** Whether the text is fit for the framework's parser: not nested too deeply, no
-            document type (whose entity definitions could expand without bound), and no
-            processing instruction inside an element. */
+            document type (whose entity definitions could expand without bound), no processing
+            instruction inside an element, and only references the parser reads safely. */
         bool isSafeToParse (const juce::String& text)
         {
             const auto* p = text.toRawUTF8();
             const auto* end = p + text.getNumBytesAsUTF8();
+
+            if (! hasOnlyWellFormedReferences (p, end))
+                return false;
+
             int depth = 0;
             bool insideRoot = false;
 

@@ -63,6 +63,9 @@ TEST (ProcessorHostileState, ShortOrMalformedChunksChangeNothing)
     cases.push_back ({ "unterminated attribute", envelope ("<Hushline currentPreset=\"5/>") });
     cases.push_back ({ "only a declaration", envelope ("<?xml version=\"1.0\"?>") });
     cases.push_back ({ "processing instruction before text", envelope ("<Hushline currentPreset=\"5\">-<?pi?>-</Hushline>") });
+    cases.push_back ({ "unended character number at the end", envelope ("<Hushline currentPreset=\"5\">&#x") });
+    cases.push_back ({ "character number naming no character", envelope ("<Hushline currentPreset=\"5\" a=\"&#xD800;\"/>") });
+    cases.push_back ({ "unknown entity", envelope ("<Hushline currentPreset=\"5\" a=\"&nbsp;\"/>") });
     cases.push_back ({ "an attribute named twice", envelope (R"(<Hushline currentPreset="7" currentPreset="9"/>)") });
     cases.push_back ({ "a value named twice", envelope (R"(<Hushline><PARAM id="is_on" value="0" value="1"/></Hushline>)") });
 
@@ -75,6 +78,16 @@ TEST (ProcessorHostileState, ShortOrMalformedChunksChangeNothing)
 
         EXPECT_EQ (stateText (processor), before) << name;
     }
+}
+
+TEST (ProcessorHostileState, EscapedTextOurOwnStatesCarryIsRead)
+{
+    HushlineAudioProcessor processor;
+    const auto block = envelope (R"(<Hushline note="a &amp; b &lt;c&gt; &quot;d&quot; &apos;e&apos; &#24; &#x263A;" currentPreset="4"/>)");
+
+    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+
+    EXPECT_NE (stateText (processor).find (R"(currentPreset="4")"), std::string::npos);
 }
 
 TEST (ProcessorHostileState, AHugeLengthFieldReadsOnlyWhatIsThere)
