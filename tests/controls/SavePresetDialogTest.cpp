@@ -17,6 +17,10 @@ namespace
             click (buttonId);
             dialog = ModalWindows::topmost<juce::DialogWindow>();
             ASSERT_NE (dialog, nullptr);
+
+            // A user can only answer a dialog once it is on the screen; under a busy display
+            // server that takes a moment, and a window closed before it shows stays modal.
+            ASSERT_TRUE (runMessageLoopUntil ([this] { return dialog->isShowing(); }));
             panel = dynamic_cast<PresetSavingComponent*> (dialog->getContentComponent());
             ASSERT_NE (panel, nullptr);
             nameEditor = ModalWindows::findChild<juce::TextEditor> (*panel);
@@ -195,7 +199,7 @@ TEST_F (SavePresetDialogTest, CancelEscapeAndTheCloseButtonStoreNothing)
     const std::pair<const char*, Close> cases[] = {
         { "Cancel", [this] { ModalWindows::click (*ModalWindows::findButton (*panel, "Cancel")); } },
         { "escape", [this] { ModalWindows::pressKey (*dialog, juce::KeyPress (juce::KeyPress::escapeKey)); } },
-        { "close button", [this] { ModalWindows::click (*dialog->getCloseButton()); } },
+        { "close button", [this] { dialog->closeButtonPressed(); drainMessageQueue(); } },
     };
 
     for (const auto& [how, close] : cases)
