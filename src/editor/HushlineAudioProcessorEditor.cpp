@@ -10,7 +10,7 @@ HushlineAudioProcessorEditor::HushlineAudioProcessorEditor (HushlineAudioProcess
       processor (p),
       parameters (state)
 {
-    processor.setPresetStateEditor (*this);
+    processor.setPresetStateEditor (this);
 
     // The first editor of the process installs the shared look and feel as the default, so menus,
     // dialogs and alert boxes without a parent editor draw with it too.
@@ -30,7 +30,10 @@ HushlineAudioProcessorEditor::HushlineAudioProcessorEditor (HushlineAudioProcess
 
     // The first editor of the process is what opens the preset store.
     topToolBar = std::make_unique<TopToolBar> (juce::String(), processor, PresetsManager::getInstance());
+    // What changed elsewhere before the editor opened is shown by this first refresh.
+    processor.takePresetStateChangeFromOtherThreads();
     refreshPresetDisplay();
+    startTimerHz (presetStatePollsPerSecond);
     addAndMakeVisible (*topToolBar);
 
     setSize (editorWidth, editorHeight);
@@ -57,6 +60,12 @@ void HushlineAudioProcessorEditor::resized()
 void HushlineAudioProcessorEditor::handleCommandMessage (int commandId)
 {
     if (commandId == HushlineAudioProcessor::presetStateChangedCommand)
+        refreshPresetDisplay();
+}
+
+void HushlineAudioProcessorEditor::timerCallback()
+{
+    if (processor.takePresetStateChangeFromOtherThreads())
         refreshPresetDisplay();
 }
 

@@ -16,7 +16,8 @@ class HushlineAudioProcessor;
     preset-state notices, and keeps the process-wide look and feel installed while it exists.
     Message thread only.
 */
-class HushlineAudioProcessorEditor : public juce::AudioProcessorEditor
+class HushlineAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                     private juce::Timer
 {
 public:
     static constexpr int editorWidth = 400;
@@ -37,10 +38,21 @@ public:
     int getNumPresetDisplayRefreshes() const noexcept { return numPresetDisplayRefreshes; }
 
 private:
-    // Message thread: the processor posts its preset-state notices here.
+    // Message thread: the processor posts its preset-state notices here when they arise on
+    // the message thread; changes made on other threads are polled by the timer.
     void handleCommandMessage (int commandId) override;
+    void timerCallback() override;
     void refreshPresetDisplay();
     void toggleEffect();
+
+    // Twenty times a second is quick enough for a name on the screen, and costs nothing when
+    // nothing changed.
+    static constexpr int presetStatePollsPerSecond = 20;
+
+    // Declared first so it is released last: the knob's value bubble and any other child that
+    // holds the look and feel go before it can be deleted. The destructor hands the framework
+    // its own default back before any member goes.
+    juce::SharedResourcePointer<OrvaneLookAndFeel> lookAndFeel;
 
     HushlineAudioProcessor& processor;
     juce::AudioProcessorValueTreeState& parameters;
@@ -49,10 +61,6 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> thresholdAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> onOffAttachment;
     int numPresetDisplayRefreshes = 0;
-
-    // Declared last so it is released first: the framework's own look and feel is back in force
-    // before any child goes.
-    juce::SharedResourcePointer<OrvaneLookAndFeel> lookAndFeel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HushlineAudioProcessorEditor)
 };

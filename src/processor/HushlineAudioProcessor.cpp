@@ -1,6 +1,5 @@
 #include "processor/HushlineAudioProcessor.h"
 
-#include "editor/HushlineAudioProcessorEditor.h"
 #include "processor/ParameterLayout.h"
 #include "processor/PluginState.h"
 
@@ -30,8 +29,7 @@ juce::AudioProcessor::BusesProperties HushlineAudioProcessor::createBuses()
 
 HushlineAudioProcessor::HushlineAudioProcessor()
     : juce::AudioProcessor (createBuses()),
-      parameters (*this, nullptr, PluginState::stateType, createParameterLayout()),
-      presetStateNotifier ([this] { postPresetStateToActiveEditor(); })
+      parameters (*this, nullptr, PluginState::stateType, createParameterLayout())
 {
     parameters.addParameterListener (ParameterIds::threshold, this);
     parameters.addParameterListener (ParameterIds::isOn, this);
@@ -106,11 +104,6 @@ bool HushlineAudioProcessor::isMidiEffect() const { return false; }
 
 bool HushlineAudioProcessor::hasEditor() const { return true; }
 
-juce::AudioProcessorEditor* HushlineAudioProcessor::createEditor()
-{
-    return new HushlineAudioProcessorEditor (*this, parameters);
-}
-
 int HushlineAudioProcessor::getNumPrograms() { return 1; }
 int HushlineAudioProcessor::getCurrentProgram() { return 0; }
 void HushlineAudioProcessor::setCurrentProgram (int) {}
@@ -132,22 +125,80 @@ void HushlineAudioProcessor::setStateInformation (const void* data, int sizeInBy
 {
     const auto xml = PluginState::readEnvelope (data, sizeInBytes);
 
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
+    // The live tree's type could only be read under the parameter state's lock, since another
+    // thread may be replacing the tree; it is always the state tag in some letter case anyway.
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (PluginState::stateType))
         return;
 
     auto state = juce::ValueTree::fromXml (*xml);
     const bool storedEdited = PluginState::readFlag (state.getProperty (PluginState::editedProperty).toString());
     const int storedPresetId = PluginState::readInteger (state.getProperty (PluginState::currentPresetProperty).toString());
     PluginState::removePresetBookkeeping (state);
-    PluginState::sanitiseParameterValues (state);
+    PluginState::sanitiseParameterValues (state, getParameterIds());
     addMissingParameterChildren (state);
+    writeValuesTheParametersTake (state);
 
-    // Each parameter that changes marks the state edited on the way; the stored flag wins.
-    parameters.replaceState (state);
+    {
+        // Two restores on different threads must not interleave their reconnections.
+        const std::lock_guard<std::mutex> restoring (stateRestoreLock);
+
+        // Each parameter that changes marks the state edited on the way; the stored flag wins.
+        parameters.replaceState (state);
+        connectParametersToFirstChildren (state);
+    }
 
     edited = storedEdited;
     currentPresetId = storedPresetId;
-    presetStateNotifier.notify();
+    notifyPresetStateChanged();
+}
+
+juce::StringArray HushlineAudioProcessor::getParameterIds() const
+{
+    juce::StringArray ids;
+
+    for (const auto* parameter : juce::AudioProcessor::getParameters())
+        ids.add (dynamic_cast<const juce::AudioProcessorParameterWithID&> (*parameter).paramID);
+
+    return ids;
+}
+
+void HushlineAudioProcessor::writeValuesTheParametersTake (juce::ValueTree& state)
+{
+    // A value is limited to the range and "is_on" rounded to 0 or 1 as it is taken. A text
+    // whose number is not what the parameter ends up holding is replaced by that value, so the
+    // next stored state shows what is really in force, whatever the parameter held before.
+    for (const auto& id : getParameterIds())
+    {
+        auto child = state.getChildWithProperty (PluginState::idProperty, id);
+        auto* parameter = parameters.getParameter (id);
+
+        if (! child.hasProperty (PluginState::valueProperty) || parameter == nullptr)
+            continue;
+
+        const auto read = static_cast<double> (child.getProperty (PluginState::valueProperty));
+        const auto taken = parameter->convertFrom0to1 (parameter->convertTo0to1 (static_cast<float> (read)));
+
+        if (read != static_cast<double> (taken))
+            child.setProperty (PluginState::valueProperty, static_cast<double> (taken), nullptr);
+    }
+}
+
+void HushlineAudioProcessor::connectParametersToFirstChildren (juce::ValueTree& state)
+{
+    // The framework connects a parameter to the last child that names it; a document naming a
+    // parameter twice means the first. A property notice on the first child makes the framework
+    // connect that one again and take its value. Only a document with such repeats needs it.
+    for (const auto& id : getParameterIds())
+    {
+        auto first = state.getChildWithProperty (PluginState::idProperty, id);
+        bool repeated = false;
+
+        for (const auto& child : state)
+            repeated = repeated || (child != first && child.getProperty (PluginState::idProperty).toString() == id);
+
+        if (repeated)
+            first.sendPropertyChangeMessage (PluginState::idProperty);
+    }
 }
 
 void HushlineAudioProcessor::addMissingParameterChildren (juce::ValueTree& state) const
@@ -193,22 +244,30 @@ void HushlineAudioProcessor::parameterChanged (const juce::String& parameterID, 
 void HushlineAudioProcessor::markEdited()
 {
     edited = true;
-    presetStateNotifier.notify();
+    notifyPresetStateChanged();
 }
 
-void HushlineAudioProcessor::setPresetStateEditor (HushlineAudioProcessorEditor& editor)
+void HushlineAudioProcessor::notifyPresetStateChanged() noexcept
 {
-    presetStateEditor = &editor;
-}
+    // Any thread, the audio thread included: away from the message thread only a flag is
+    // written, which the open editor polls. Nothing here allocates, locks or posts from there.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        presetStateChangedElsewhere.store (true, std::memory_order_release);
+        return;
+    }
 
-void HushlineAudioProcessor::postPresetStateToActiveEditor()
-{
-    // Message thread only, where editors are also created and deleted.
     if (auto* editor = presetStateEditor.getComponent())
         editor->postCommandMessage (presetStateChangedCommand);
 }
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+void HushlineAudioProcessor::setPresetStateEditor (juce::AudioProcessorEditor* editor)
 {
-    return new HushlineAudioProcessor();
+    JUCE_ASSERT_MESSAGE_THREAD
+    presetStateEditor = editor;
+}
+
+bool HushlineAudioProcessor::takePresetStateChangeFromOtherThreads() noexcept
+{
+    return presetStateChangedElsewhere.exchange (false, std::memory_order_acq_rel);
 }

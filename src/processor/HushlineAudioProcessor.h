@@ -1,20 +1,17 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_gui_basics/juce_gui_basics.h>
 
 #include "dsp/AudioProcessorDuplicator.h"
-#include "processor/PresetStateNotifier.h"
 
 #include <atomic>
+#include <mutex>
 
 /** The audio processor of one plug-in instance.
 
     Owns the two parameters and their tree, the two-channel noise-reduction chain, and the
     bookkeeping of which stored preset was last put in and whether it has been edited since.
 */
-class HushlineAudioProcessorEditor;
-
 class HushlineAudioProcessor : public juce::AudioProcessor,
                                private juce::AudioProcessorValueTreeState::Listener
 {
@@ -53,8 +50,14 @@ public:
 
     /** Message thread: the open editor makes itself known, so that preset-state notices reach
         it without the framework's active-editor look-up, whose lock would otherwise be taken
-        inside a state restore while the framework holds it around creating the editor. */
-    void setPresetStateEditor (HushlineAudioProcessorEditor& editor);
+        inside a state restore while the framework holds it around creating the editor. A change
+        made on the message thread posts the command to it at once. */
+    void setPresetStateEditor (juce::AudioProcessorEditor* editor);
+
+    /** Message thread: whether the preset state changed on another thread since the last call.
+        Those threads (the audio thread among them) only raise a flag, which the open editor
+        polls: posting a message from there would allocate. */
+    bool takePresetStateChangeFromOtherThreads() noexcept;
     const AudioProcessorDuplicator& getDspChain() const noexcept { return dspChain; }
 
 private:
@@ -63,21 +66,27 @@ private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     static BusesProperties createBuses();
+    juce::StringArray getParameterIds() const;
+    void writeValuesTheParametersTake (juce::ValueTree& state);
+    void connectParametersToFirstChildren (juce::ValueTree& state);
     void addMissingParameterChildren (juce::ValueTree& state) const;
     void writeMissingParameterValues (juce::ValueTree& state);
     void markEdited();
-    void postPresetStateToActiveEditor();
+    void notifyPresetStateChanged() noexcept;
 
-    // The host saves and restores state from its own threads, so both are atomics.
+    // Shared with other threads: the host saves, restores and automates from its own threads.
     std::atomic<bool> edited { false };
     std::atomic<int> currentPresetId { 0 };
+    std::atomic<bool> presetStateChangedElsewhere { false };
 
     juce::AudioProcessorValueTreeState parameters;
     AudioProcessorDuplicator dspChain;
 
+    // Held by state restores, on whichever thread the host or a preset load runs them.
+    std::mutex stateRestoreLock;
+
     // Message thread only; clears itself when the editor goes.
-    juce::Component::SafePointer<HushlineAudioProcessorEditor> presetStateEditor;
-    PresetStateNotifier presetStateNotifier;
+    juce::Component::SafePointer<juce::AudioProcessorEditor> presetStateEditor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HushlineAudioProcessor)
 };

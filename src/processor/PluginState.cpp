@@ -19,57 +19,18 @@ namespace PluginState
             return juce::XmlElement::TextFormat().singleLine().withoutHeader();
         }
 
-        // Stored documents are two levels deep. The framework's parser recurses once per level,
-        // so a hostile chunk nested a hundred thousand deep would exhaust the host's stack.
-        constexpr int maximumNesting = 64;
-
-        /** Skips from just after "<!" or "<?" to just after the construct's end. */
-        const char* skipDeclaration (const char* p, const char* end)
+        bool startsWith (const char* p, const char* end, const char* word)
         {
-            const auto skipPast = [end] (const char* from, const char* terminator)
-            {
-                const auto length = std::strlen (terminator);
-                const auto* found = std::search (from, end, terminator, terminator + length);
-                return found == end ? end : found + length;
-            };
-
-            if (end - p >= 2 && p[0] == '-' && p[1] == '-')
-                return skipPast (p + 2, "-->");
-
-            if (end - p >= 7 && std::memcmp (p, "[CDATA[", 7) == 0)
-                return skipPast (p + 7, "]]>");
-
-            return skipPast (p, ">");
+            const auto length = static_cast<std::ptrdiff_t> (std::strlen (word));
+            return end - p >= length && std::memcmp (p, word, static_cast<size_t> (length)) == 0;
         }
 
-        /** Skips an opening tag from just after its "<"; tells whether it closed itself. */
-        const char* skipOpeningTag (const char* p, const char* end, bool& selfClosing)
+        /** Just after the first occurrence of the terminator, or the end when there is none. */
+        const char* skipPast (const char* from, const char* end, const char* terminator)
         {
-            char quote = 0;
-            char previous = 0;
-
-            for (; p < end; ++p)
-            {
-                if (quote != 0)
-                {
-                    if (*p == quote)
-                        quote = 0;
-                }
-                else if (*p == '"' || *p == '\'')
-                {
-                    quote = *p;
-                }
-                else if (*p == '>')
-                {
-                    selfClosing = previous == '/';
-                    return p + 1;
-                }
-
-                previous = *p;
-            }
-
-            selfClosing = true;
-            return end;
+            const auto length = std::strlen (terminator);
+            const auto* found = std::search (from, end, terminator, terminator + length);
+            return found == end ? end : found + length;
         }
 
         /** Whether the reference starting at p (just after its "&") is one the framework reads
@@ -77,14 +38,8 @@ namespace PluginState
             character. An unended hexadecimal one makes it step past the end of the text. */
         bool isWellFormedReference (const char* p, const char* end)
         {
-            const auto startsWith = [p, end] (const char* word)
-            {
-                const auto length = static_cast<std::ptrdiff_t> (std::strlen (word));
-                return end - p >= length && std::memcmp (p, word, static_cast<size_t> (length)) == 0;
-            };
-
             for (const auto* entity : { "amp;", "lt;", "gt;", "quot;", "apos;" })
-                if (startsWith (entity))
+                if (startsWith (p, end, entity))
                     return true;
 
             if (p == end || *p != '#')
@@ -114,69 +69,131 @@ namespace PluginState
             return p != end && digits > 0 && code > 0 && code <= 0x10ffff && ! surrogate;
         }
 
-        bool hasOnlyWellFormedReferences (const char* p, const char* end)
+        /** Walks a document the way the framework's parser reads it, looking only for what
+            harms that parser. Comments and character-data sections are skipped whole: the
+            parser reads nothing inside them, so a "&" or "<?" there is harmless text. */
+        class ParserHazardScan
         {
-            while ((p = std::find (p, end, '&')) != end)
-                if (! isWellFormedReference (++p, end))
-                    return false;
+        public:
+            ParserHazardScan (const char* begin, const char* endOfText) : p (begin), end (endOfText) {}
 
-            return true;
-        }
-
-        /** Whether the text is fit for the framework's parser: not nested too deeply, no
-            document type (whose entity definitions could expand without bound), no processing
-            instruction inside an element, and only references the parser reads safely. */
-        bool isSafeToParse (const juce::String& text)
-        {
-            const auto* p = text.toRawUTF8();
-            const auto* end = p + text.getNumBytesAsUTF8();
-
-            if (! hasOnlyWellFormedReferences (p, end))
-                return false;
-
-            int depth = 0;
-            bool insideRoot = false;
-
-            while ((p = std::find (p, end, '<')) != end)
+            bool isSafe()
             {
-                ++p;
-
-                if (p == end)
-                    break;
-
-                if (*p == '/')
+                while (p < end)
                 {
-                    depth = std::max (0, depth - 1);
-                    p = std::find (p, end, '>');
+                    if (*p == '&')
+                    {
+                        if (! isWellFormedReference (++p, end))
+                            return false;
+                    }
+                    else if (*p == '<')
+                    {
+                        if (! scanMarkup())
+                            return false;
+                    }
+                    else
+                    {
+                        ++p;
+                    }
                 }
-                else if (*p == '!' || *p == '?')
-                {
-                    if (end - p >= 8 && std::memcmp (p, "!DOCTYPE", 8) == 0)
-                        return false;
 
-                    p = skipDeclaration (p + 1, end);
-                }
-                else
-                {
-                    // The framework's parser loops for ever on a processing instruction
-                    // followed by text inside an element; states carry none after their root
-                    // begins, wherever one might hide (even inside a broken tag).
-                    const char piStart[] = "<?";
-
-                    if (! insideRoot && std::search (p, end, piStart, piStart + 2) != end)
-                        return false;
-
-                    insideRoot = true;
-
-                    bool selfClosing = false;
-                    p = skipOpeningTag (p, end, selfClosing);
-
-                    if (! selfClosing && ++depth > maximumNesting)
-                        return false;
-                }
+                return true;
             }
 
-            return true;
+        private:
+            // Stored documents are two levels deep. The framework's parser recurses once per
+            // level, so a hostile chunk nested a hundred thousand deep would exhaust the stack.
+            static constexpr int maximumNesting = 64;
+
+            bool scanMarkup()
+            {
+                if (startsWith (p, end, "<!--"))
+                    p = skipPast (p + 4, end, "-->");
+                else if (startsWith (p, end, "<![CDATA["))
+                    p = skipPast (p + 9, end, "]]>");
+                else if (startsWith (p, end, "<!DOCTYPE"))
+                    return false; // entity definitions could expand without bound
+                else if (startsWith (p, end, "<!"))
+                    p = skipPast (p + 2, end, ">");
+                else if (startsWith (p, end, "<?"))
+                    return scanProcessingInstruction();
+                else if (startsWith (p, end, "</"))
+                    closeElement();
+                else
+                    return scanOpeningTag();
+
+                return true;
+            }
+
+            bool scanProcessingInstruction()
+            {
+                // The framework's parser loops for ever on a processing instruction followed by
+                // text inside an element; a state has none once its root has begun.
+                if (insideRoot)
+                    return false;
+
+                p = skipPast (p + 2, end, "?>");
+                return true;
+            }
+
+            void closeElement()
+            {
+                depth = std::max (0, depth - 1);
+                p = skipPast (p + 2, end, ">");
+            }
+
+            bool scanOpeningTag()
+            {
+                insideRoot = true;
+                ++p;
+                char quote = 0;
+                char previous = 0;
+
+                for (; p < end; ++p)
+                {
+                    if (*p == '&')
+                    {
+                        if (! isWellFormedReference (p + 1, end))
+                            return false;
+                    }
+                    else if (*p == '<' && p + 1 < end && p[1] == '?')
+                    {
+                        return false; // even inside a broken tag
+                    }
+                    else if (quote != 0)
+                    {
+                        if (*p == quote)
+                            quote = 0;
+                    }
+                    else if (*p == '"' || *p == '\'')
+                    {
+                        quote = *p;
+                    }
+                    else if (*p == '>')
+                    {
+                        ++p;
+                        return previous == '/' || ++depth <= maximumNesting;
+                    }
+
+                    previous = *p;
+                }
+
+                return true;
+            }
+
+            const char* p;
+            const char* const end;
+            int depth = 0;
+            bool insideRoot = false;
+        };
+
+        /** Whether the text is fit for the framework's parser: not nested too deeply, no
+            document type, no processing instruction inside an element, and only references
+            the parser reads safely. */
+        bool isSafeToParse (const juce::String& text)
+        {
+            const auto* begin = text.toRawUTF8();
+            return ParserHazardScan (begin, begin + text.getNumBytesAsUTF8()).isSafe();
         }
 
         /** XML forbids naming an attribute twice in one tag, but the framework's parser keeps
@@ -353,11 +370,13 @@ namespace PluginState
         }
     }
 
-    void sanitiseParameterValues (juce::ValueTree& state)
+    void sanitiseParameterValues (juce::ValueTree& state, const juce::StringArray& parameterIds)
     {
+        // Every child naming a parameter is read by the framework as the tree is connected, the
+        // repeats of a parameter's first child included.
         for (auto child : state)
         {
-            if (! child.hasProperty (valueProperty))
+            if (! child.hasProperty (valueProperty) || ! parameterIds.contains (child.getProperty (idProperty).toString()))
                 continue;
 
             const auto text = child.getProperty (valueProperty).toString();

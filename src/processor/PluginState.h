@@ -42,11 +42,12 @@ namespace PluginState
     /** True for a non-zero integer, or for "true" or "yes" in any letter case. */
     bool readFlag (const juce::String& text);
 
-    /** Makes parameter values safe to read: a value that reads as "not a number" has no place
+    /** Makes the values of the children that name a parameter safe for the framework to read
+        (other children are left as they came): a value that reads as "not a number" has no place
         in a range, so its parameter takes its default instead; a number whose exponent has
         more digits than any real value becomes the infinity or zero it stands for (and is then
         limited to the range like any other value). */
-    void sanitiseParameterValues (juce::ValueTree& state);
+    void sanitiseParameterValues (juce::ValueTree& state, const juce::StringArray& parameterIds);
 
     /** Takes "isEdited" and "currentPreset" off the root, whether present or not. */
     void removePresetBookkeeping (juce::ValueTree& state);

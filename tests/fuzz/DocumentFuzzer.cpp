@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     {
         auto tree = juce::ValueTree::fromXml (*xml);
         PluginState::removePresetBookkeeping (tree);
-        PluginState::sanitiseParameterValues (tree);
+        PluginState::sanitiseParameterValues (tree, { "threshold", "is_on" });
         PluginState::formatParameterValues (tree);
         (void) PluginState::toSingleLineText (tree);
         (void) PluginState::readInteger (xml->getStringAttribute (PluginState::currentPresetProperty));

@@ -1,42 +1,15 @@
 #include "dsp/AudioProcessorDuplicator.h"
 #include "processor/HushlineAudioProcessor.h"
 #include "processor/ParameterLayout.h"
+#include "common/AllocationTrap.h"
 #include "common/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <xmmintrin.h>
-#include <cstdlib>
-#include <new>
 
-// Counts heap allocations made by the thread that asked for counting, so a test can prove that
-// the audio path allocates nothing.
 using namespace ProcessorTestSupport;
-
-namespace
-{
-    thread_local bool countingAllocations = false;
-    std::atomic<int> allocationsWhileCounting { 0 };
-
-    void* allocate (std::size_t size)
-    {
-        if (countingAllocations)
-            ++allocationsWhileCounting;
-
-        if (void* memory = std::malloc (size == 0 ? 1 : size))
-            return memory;
-
-        throw std::bad_alloc();
-    }
-}
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void operator delete (void* memory) noexcept { std::free (memory); }
-void operator delete[] (void* memory) noexcept { std::free (memory); }
-void operator delete (void* memory, std::size_t) noexcept { std::free (memory); }
-void operator delete[] (void* memory, std::size_t) noexcept { std::free (memory); }
 
 namespace
 {
@@ -248,12 +221,10 @@ TEST (ProcessorAudio, TheAudioPathAllocatesNothing)
                 for (int channel = 0; channel < numChannels; ++channel)
                     juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 0.01f, size);
 
-                allocationsWhileCounting = 0;
-                countingAllocations = true;
+                const AllocationTrap::ScopedCount allocations;
                 processor.processBlock (buffer, midi);
-                countingAllocations = false;
 
-                if (allocationsWhileCounting.load() != 0)
+                if (allocations.getAllocations() + allocations.getReleases() != 0)
                     ++blocksThatAllocated;
             }
         }

@@ -1,0 +1,206 @@
+#include "common/AllocationTrap.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define STILLWAVE_TRAP_MALLOC 0
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  #define STILLWAVE_TRAP_MALLOC 0
+ #endif
+#endif
+
+#ifndef STILLWAVE_TRAP_MALLOC
+ #if defined(__GLIBC__)
+  #define STILLWAVE_TRAP_MALLOC 1
+ #else
+  #define STILLWAVE_TRAP_MALLOC 0
+ #endif
+#endif
+
+namespace
+{
+    // Plain thread-locals of the executable: reading them allocates nothing, so the allocator
+    // itself may touch them.
+    thread_local int countingDepth = 0;
+    thread_local int64_t allocationCount = 0;
+    thread_local int64_t releaseCount = 0;
+
+    void noteAllocation() noexcept
+    {
+        if (countingDepth > 0)
+            ++allocationCount;
+    }
+
+    void noteRelease (const void* memory) noexcept
+    {
+        if (countingDepth > 0 && memory != nullptr)
+            ++releaseCount;
+    }
+}
+
+#if STILLWAVE_TRAP_MALLOC
+// glibc's own entry points, under the names it exports for exactly this kind of wrapper.
+extern "C"
+{
+    void* __libc_malloc (size_t);
+    void* __libc_calloc (size_t, size_t);
+    void* __libc_realloc (void*, size_t);
+    void __libc_free (void*);
+    void* __libc_memalign (size_t, size_t);
+    void* __libc_valloc (size_t);
+    void* __libc_pvalloc (size_t);
+
+    void* malloc (size_t size)
+    {
+        noteAllocation();
+        return __libc_malloc (size);
+    }
+
+    void* calloc (size_t count, size_t size)
+    {
+        noteAllocation();
+        return __libc_calloc (count, size);
+    }
+
+    void* realloc (void* memory, size_t size)
+    {
+        noteAllocation();
+        return __libc_realloc (memory, size);
+    }
+
+    void free (void* memory)
+    {
+        noteRelease (memory);
+        __libc_free (memory);
+    }
+
+    void* memalign (size_t alignment, size_t size)
+    {
+        noteAllocation();
+        return __libc_memalign (alignment, size);
+    }
+
+    void* aligned_alloc (size_t alignment, size_t size)
+    {
+        noteAllocation();
+        return __libc_memalign (alignment, size);
+    }
+
+    int posix_memalign (void** result, size_t alignment, size_t size)
+    {
+        noteAllocation();
+
+        if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
+            return 22; // EINVAL
+
+        *result = __libc_memalign (alignment, size);
+        return *result == nullptr && size != 0 ? 12 : 0; // ENOMEM
+    }
+
+    void* valloc (size_t size)
+    {
+        noteAllocation();
+        return __libc_valloc (size);
+    }
+
+    void* pvalloc (size_t size)
+    {
+        noteAllocation();
+        return __libc_pvalloc (size);
+    }
+}
+
+namespace
+{
+    void* rawAllocate (size_t size) noexcept { return __libc_malloc (size); }
+    void rawRelease (void* memory) noexcept { __libc_free (memory); }
+    void* rawAllocateAligned (size_t size, size_t alignment) noexcept { return __libc_memalign (alignment, size); }
+}
+#else
+namespace
+{
+    void* rawAllocate (size_t size) noexcept { return std::malloc (size); }
+    void rawRelease (void* memory) noexcept { std::free (memory); }
+
+    void* rawAllocateAligned (size_t size, size_t alignment) noexcept
+    {
+        return std::aligned_alloc (alignment, (size + alignment - 1) / alignment * alignment);
+    }
+}
+#endif
+
+namespace
+{
+    void* allocateOrThrow (size_t size)
+    {
+        noteAllocation();
+
+        if (void* memory = rawAllocate (size == 0 ? 1 : size))
+            return memory;
+
+        throw std::bad_alloc();
+    }
+
+    void* allocateAlignedOrThrow (size_t size, std::align_val_t alignment)
+    {
+        noteAllocation();
+
+        if (void* memory = rawAllocateAligned (size == 0 ? 1 : size, static_cast<size_t> (alignment)))
+            return memory;
+
+        throw std::bad_alloc();
+    }
+
+    void* allocateOrNull (size_t size) noexcept
+    {
+        noteAllocation();
+        return rawAllocate (size == 0 ? 1 : size);
+    }
+
+    void release (void* memory) noexcept
+    {
+        noteRelease (memory);
+        rawRelease (memory);
+    }
+}
+
+void* operator new (size_t size) { return allocateOrThrow (size); }
+void* operator new[] (size_t size) { return allocateOrThrow (size); }
+void* operator new (size_t size, const std::nothrow_t&) noexcept { return allocateOrNull (size); }
+void* operator new[] (size_t size, const std::nothrow_t&) noexcept { return allocateOrNull (size); }
+void* operator new (size_t size, std::align_val_t alignment) { return allocateAlignedOrThrow (size, alignment); }
+void* operator new[] (size_t size, std::align_val_t alignment) { return allocateAlignedOrThrow (size, alignment); }
+
+void operator delete (void* memory) noexcept { release (memory); }
+void operator delete[] (void* memory) noexcept { release (memory); }
+void operator delete (void* memory, size_t) noexcept { release (memory); }
+void operator delete[] (void* memory, size_t) noexcept { release (memory); }
+void operator delete (void* memory, const std::nothrow_t&) noexcept { release (memory); }
+void operator delete[] (void* memory, const std::nothrow_t&) noexcept { release (memory); }
+void operator delete (void* memory, std::align_val_t) noexcept { release (memory); }
+void operator delete[] (void* memory, std::align_val_t) noexcept { release (memory); }
+void operator delete (void* memory, size_t, std::align_val_t) noexcept { release (memory); }
+void operator delete[] (void* memory, size_t, std::align_val_t) noexcept { release (memory); }
+
+namespace AllocationTrap
+{
+    ScopedCount::ScopedCount() noexcept
+        : allocationsAtStart (allocationCount),
+          releasesAtStart (releaseCount)
+    {
+        ++countingDepth;
+    }
+
+    ScopedCount::~ScopedCount()
+    {
+        --countingDepth;
+    }
+
+    int64_t ScopedCount::getAllocations() const noexcept { return allocationCount - allocationsAtStart; }
+    int64_t ScopedCount::getReleases() const noexcept { return releaseCount - releasesAtStart; }
+
+    bool countsMalloc() noexcept { return STILLWAVE_TRAP_MALLOC != 0; }
+}
