@@ -8,7 +8,6 @@ last bit of a cosine). Run from anywhere: python3 tools/generate_nr_tables.py
 
 import math
 import pathlib
-import struct
 
 THRESHOLD_ENTRIES = 256
 THRESHOLD_DECIMALS = 6
@@ -30,15 +29,11 @@ def hamming_entry(tap):
     return 0.54 - 0.46 * math.cos(2 * math.pi * tap / (WINDOW_TAPS - 1))
 
 
-def as_float32(value):
-    return struct.unpack("<f", struct.pack("<f", value))[0]
-
-
 def literal(value, decimals):
-    # The tables were first made as 32-bit floats and written out with this many decimals;
-    # those decimal texts are the tables (the window's middle entries read 0.99850833, not
-    # the 0.99850836 that rounding the exact cosine would give).
-    text = f"{as_float32(value):.{decimals}f}"
+    # The exact value rounded to this many decimals; the compiler then stores the float
+    # nearest to that text. Rounding a float of the value instead would move the last bit
+    # of a few entries.
+    text = f"{value:.{decimals}f}"
     if text.startswith("-") and float(text) == 0.0:
         text = text[1:]
     return text + "f"

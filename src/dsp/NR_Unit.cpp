@@ -61,6 +61,11 @@ void NR_Unit::prepare (float newSampleRate, const float* initialParameters, uint
                        uint8_t newAuxMode)
 {
     channelMode = newChannelMode;
+    // The flag word is taken without a transition. Asked to bypass, the unit starts in
+    // pass-through: left with its fade as it was, it would go on processing (fade 1 with no
+    // fade-out under way) or fade out a signal that was switched off before playback began.
+    if (isBypassRequested (newFlags))
+        enterPassThrough();
     flags.store (newFlags, relaxed);
     auxMode = newAuxMode;
     pendingSampleRate.store (newSampleRate, relaxed);
@@ -303,6 +308,15 @@ NR_Unit::FadeStep NR_Unit::advanceFade() noexcept
     }
 
     return { fade.load (relaxed), false };
+}
+
+void NR_Unit::enterPassThrough() noexcept
+{
+    // The fading flags before the gain, and both before the flag word: a setFlags() from another
+    // thread that lands in between still leaves a state that settles.
+    fadingIn.store (false, relaxed);
+    fadingOut.store (false, relaxed);
+    fade.store (0.0f, relaxed);
 }
 
 bool NR_Unit::adoptPendingSampleRate() noexcept

@@ -56,10 +56,12 @@ void HushlineAudioProcessor::prepareToPlay (double sampleRate, int)
     const float threshold = parameters.getRawParameterValue (ParameterIds::threshold)->load();
     const float isOn = parameters.getRawParameterValue (ParameterIds::isOn)->load();
 
+    // The on/off state goes in with the preparation: switched off, the units start passing the
+    // input through at once instead of fading the processed signal out at every start of playback.
     float initialParameters[numUnitParameterSlots] = { threshold };
-    dspChain.prepare (static_cast<float> (sampleRate), initialParameters, stereoChannelMode, effectOnFlags, noAuxMode);
+    dspChain.prepare (static_cast<float> (sampleRate), initialParameters, stereoChannelMode, flagsForOnOff (isOn),
+                      noAuxMode);
     dspChain.setParameter (thresholdSlot, threshold);
-    dspChain.setFlags (flagsForOnOff (isOn));
 }
 
 void HushlineAudioProcessor::releaseResources()

@@ -1,6 +1,6 @@
-#include "dsp/NR_Tables.h"
+#include "DspTestSupport.h"
 
-#include <gtest/gtest.h>
+#include "dsp/NR_Tables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,58 +9,62 @@
 
 namespace
 {
+using dsp_test::describe;
 using nr_tables::hammingWindow;
 using nr_tables::thresholdTable;
 
-// The tables were made as 32-bit floats and written out with a fixed number of decimals:
-// the float a compiler makes of that text.
-float writtenWithDecimals (double value, int decimals)
+// The float a compiler makes of `value` rounded to `decimals` decimals.
+float roundedToDecimals (double value, int decimals)
 {
     char text[64];
-    std::snprintf (text, sizeof (text), "%.*f", decimals, static_cast<double> (static_cast<float> (value)));
+    std::snprintf (text, sizeof (text), "%.*f", decimals, value);
     return std::strtof (text, nullptr);
 }
 
-TEST (NR_TablesTest, ThresholdTableHasTheStatedEntries)
+struct Entry
 {
-    const struct
-    {
-        std::size_t index;
-        float value;
-    } cases[] = { { 0, 0.0f },        { 1, 0.0f },        { 2, 0.0f },        { 3, 0.001992f }, { 127, 0.252803f },
-                  { 200, 0.489463f }, { 240, 0.818686f }, { 253, 1.0f },      { 254, 1.0f },    { 255, 1.0f } };
+    std::size_t index;
+    float value;
+};
 
-    for (const auto& c : cases)
-        EXPECT_EQ (thresholdTable[c.index], c.value) << "entry " << c.index;
+// Besides the ends and a few landmarks, the entries whose last bit depends on rounding the
+// exact value rather than its float (threshold 81, window 2, 3, 36 and 37).
+TEST (NR_TablesTest, ThresholdTableHasTheseEntries)
+{
+    const Entry entries[] = { { 0, 0.0f },          { 2, 0.0f },          { 3, 0.001992f },
+                              { 81, 0.157524f },    { 127, 0.252803f },   { 200, 0.489463f },
+                              { 240, 0.818686f },   { 253, 1.0f },        { 255, 1.0f } };
+
+    for (const auto& e : entries)
+        EXPECT_EQ (thresholdTable[e.index], e.value) << "entry " << e.index << " is " << describe (thresholdTable[e.index]);
 }
 
-TEST (NR_TablesTest, ThresholdTableFollowsItsCurveWithSixDecimals)
+TEST (NR_TablesTest, HammingWindowHasTheseEntries)
+{
+    const Entry entries[] = { { 0, 0.08f },         { 2, 0.10367324f },   { 3, 0.13269023f },
+                              { 19, 0.99850833f },  { 20, 0.99850833f },  { 36, 0.13269023f },
+                              { 37, 0.10367324f },  { 39, 0.08f } };
+
+    for (const auto& e : entries)
+        EXPECT_EQ (hammingWindow[e.index], e.value) << "entry " << e.index << " is " << describe (hammingWindow[e.index]);
+}
+
+TEST (NR_TablesTest, ThresholdTableFollowsItsCurveRoundedToSixDecimals)
 {
     for (std::size_t i = 0; i < thresholdTable.size(); ++i)
     {
         const double x = std::min (1.0, std::max (0.0, (static_cast<double> (i) - 2.0) / 251.0));
-        EXPECT_EQ (thresholdTable[i], writtenWithDecimals ((x + std::pow (x, 7)) / 2.0, 6)) << "entry " << i;
+        EXPECT_EQ (thresholdTable[i], roundedToDecimals ((x + std::pow (x, 7)) / 2.0, 6))
+            << "entry " << i << " is " << describe (thresholdTable[i]);
     }
 }
 
-TEST (NR_TablesTest, HammingWindowHasTheStatedEntries)
-{
-    EXPECT_EQ (hammingWindow[0], 0.08f);
-    EXPECT_EQ (hammingWindow[19], 0.99850833f);
-    EXPECT_EQ (hammingWindow[20], 0.99850833f);
-    EXPECT_EQ (hammingWindow[39], 0.08f);
-
-    // Where writing the float differs from rounding the exact cosine, the written text wins.
-    EXPECT_EQ (hammingWindow[2], 0.10367323f);
-    EXPECT_NE (hammingWindow[2], 0.10367324f);
-}
-
-TEST (NR_TablesTest, HammingWindowFollowsItsFormulaWithEightDecimals)
+TEST (NR_TablesTest, HammingWindowFollowsItsFormulaRoundedToEightDecimals)
 {
     const double twoPi = 6.283185307179586;
     for (std::size_t j = 0; j < hammingWindow.size(); ++j)
-        EXPECT_EQ (hammingWindow[j], writtenWithDecimals (0.54 - 0.46 * std::cos (twoPi * static_cast<double> (j) / 39.0), 8))
-            << "entry " << j;
+        EXPECT_EQ (hammingWindow[j], roundedToDecimals (0.54 - 0.46 * std::cos (twoPi * static_cast<double> (j) / 39.0), 8))
+            << "entry " << j << " is " << describe (hammingWindow[j]);
 }
 
 } // namespace

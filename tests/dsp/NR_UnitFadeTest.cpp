@@ -181,6 +181,60 @@ TEST_F (NR_UnitFadeTest, ANewSampleRateWhileBypassedIsAdoptedWithoutLeavingPassT
     EXPECT_FALSE (unit.isFadingIn());
 }
 
+// Preparing with the bypass request in the flag word, as a host does when it starts playback
+// with the effect off: the input passes from the first sample, whatever the unit was doing,
+// and switching on afterwards fades in from silence as usual.
+TEST_F (NR_UnitFadeTest, PreparingWhileBypassedPassesTheInputFromTheFirstSample)
+{
+    const struct
+    {
+        const char* name;
+        float rate;
+        void (*history) (NR_Unit&);
+    } cases[] = {
+        { "a new unit", 48000.0f, [] (NR_Unit&) {} },
+        { "a unit that was processing", 48000.0f, [] (NR_Unit& unit)
+          {
+              prepare (unit, 48000.0f);
+              run (unit, material (3000, 20));
+          } },
+        { "a unit fading out", 48000.0f, [] (NR_Unit& unit)
+          {
+              prepare (unit, 48000.0f);
+              run (unit, material (3000, 21));
+              unit.setFlags (FLAG_BYPASS);
+              run (unit, material (100, 22));
+          } },
+        { "a unit passing through, at a new rate", 44100.0f, [] (NR_Unit& unit)
+          {
+              prepare (unit, 48000.0f);
+              unit.setFlags (FLAG_BYPASS);
+              run (unit, material (1000, 23));
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        NR_Unit unit;
+        c.history (unit);
+
+        const std::array<float, 6> initial { 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+        unit.prepare (c.rate, initial.data(), 3, FLAG_BYPASS, 0);
+        const auto history = unit.getHistory();
+        const Signal input = material (1000, 24);
+        const Outputs out = run (unit, input);
+
+        EXPECT_TRUE (bitIdentical (out.processed, input)) << "first output";
+        EXPECT_TRUE (bitIdentical (out.faded, input)) << "second output";
+        // While the gain is still 1 a processing unit would give the input too; its detector would move.
+        EXPECT_EQ (unit.getHistory(), history) << "the detector stood still";
+
+        unit.setFlags (0);
+        EXPECT_TRUE (followsFadeRamp (run (unit, material (fadeLength, 25)), 0, 1, 1)) << "switched on afterwards";
+    }
+}
+
 // Switching from another thread while blocks are processed: whatever the interleaving,
 // once the switching stops the unit settles into the state the last switch asked for.
 TEST_F (NR_UnitFadeTest, SwitchingFromAnotherThreadAlwaysSettles)

@@ -148,14 +148,22 @@ TEST_F (NR_UnitInterfaceTest, PrepareSetsRateModesAndFlagsWithoutAFade)
     EXPECT_EQ (unit.getChannelMode(), 1);
     EXPECT_EQ (unit.getAuxMode(), 4);
     EXPECT_EQ (unit.getFlags(), 0xab) << "the low 8 bits of the word";
-    EXPECT_EQ (unit.getFade(), 1.0f);
+    EXPECT_EQ (unit.getFade(), 0.0f) << "a bypass request settles the unit in pass-through";
     EXPECT_FALSE (unit.isFadingOut()) << "prepare writes the flags without a transition";
+    EXPECT_FALSE (unit.isFadingIn());
     EXPECT_EQ (unit.getThresholdTarget(), 0.852803f);
     EXPECT_EQ (unit.getParameter (0), 0.0f) << "the initial list does not fill the slots";
     EXPECT_EQ (unit.getParameter (1), 0.7f);
 
     unit.prepare (48000.0f, nullptr, 3, 0, 0);
     EXPECT_EQ (unit.getThresholdTarget(), 0.852803f) << "no list, no new target";
+
+    // Without a bypass request the fade is left as it was, here a fade-out under way.
+    unit.setFlags (FLAG_BYPASS);
+    unit.prepare (48000.0f, nullptr, 3, 0, 0);
+    EXPECT_EQ (unit.getFlags(), 0);
+    EXPECT_EQ (unit.getFade(), 1.0f);
+    EXPECT_TRUE (unit.isFadingOut());
 }
 
 TEST_F (NR_UnitInterfaceTest, DesignsAFifteenKilohertzLowPassAtEightTimesTheRate)

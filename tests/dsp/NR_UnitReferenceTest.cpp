@@ -22,7 +22,8 @@ struct Event
     {
         threshold,
         flags,
-        sampleRate
+        sampleRate,
+        prepare
     };
 
     std::size_t atSample; // applied before the first block that starts at or after it
@@ -34,6 +35,8 @@ struct Event
 Event thresholdAt (std::size_t at, float value) { return { at, Event::Kind::threshold, value, 0 }; }
 Event flagsAt (std::size_t at, uint32_t word) { return { at, Event::Kind::flags, 0.0f, word }; }
 Event sampleRateAt (std::size_t at, float rate) { return { at, Event::Kind::sampleRate, rate, 0 }; }
+// Prepared again, as a host does at every start of playback, with this rate and flag word.
+Event prepareAt (std::size_t at, float rate, uint32_t word) { return { at, Event::Kind::prepare, rate, word }; }
 
 struct Scenario
 {
@@ -94,6 +97,11 @@ std::vector<Scenario> scenarios()
           sum (phrase, noise (phraseLength, 2.0e-3f, 8)),
           rate48k, 0.7f, 3,
           { flagsAt (15000, FLAG_BYPASS), flagsAt (26000, 0), sampleRateAt (40000, 88200.0f) } },
+        { "PreparedAgain",
+          sum (phrase, noise (phraseLength, 2.0e-3f, 10)),
+          rate48k, 0.5f, 1,
+          { prepareAt (12000, rate48k, 0), flagsAt (20000, FLAG_BYPASS), prepareAt (20100, 44100.0f, FLAG_BYPASS),
+            flagsAt (30000, 0), prepareAt (30100, rate48k, 0) } },
         { "SpecialValues", specialValues(), rate48k, 0.5f, 1, {} },
         { "CdRateFullThreshold", sum (pluckedPhrase (oneSecond, 44100.0, 0.3f), noise (oneSecond, 1.0e-3f, 9)),
           44100.0f, 1.0f, 1, {} },
@@ -107,13 +115,14 @@ struct Result
 };
 
 template <typename Unit>
-void applyEvent (Unit& unit, const Event& event)
+void applyEvent (Unit& unit, const Event& event, uint8_t channelMode)
 {
     switch (event.kind)
     {
         case Event::Kind::threshold: unit.setParameter (0, event.value); break;
         case Event::Kind::flags: unit.setFlags (event.word); break;
         case Event::Kind::sampleRate: unit.setSampleRate (event.value); break;
+        case Event::Kind::prepare: unit.prepare (event.value, nullptr, channelMode, event.word, 0); break;
     }
 }
 
@@ -131,7 +140,7 @@ Result run (Unit& unit, const Scenario& scenario, std::size_t blockSize)
     for (std::size_t start = 0; start < length; start += blockSize)
     {
         while (nextEvent < scenario.events.size() && scenario.events[nextEvent].atSample <= start)
-            applyEvent (unit, scenario.events[nextEvent++]);
+            applyEvent (unit, scenario.events[nextEvent++], scenario.channelMode);
 
         const auto count = static_cast<int> (std::min (blockSize, length - start));
         if (scenario.channelMode == 1)

@@ -22,6 +22,12 @@ public:
     void prepare (float rate, const float* initialParameters, uint8_t mode, uint32_t newFlags, uint8_t aux)
     {
         channelMode = mode;
+        if (isBypassRequested (newFlags))
+        {
+            fade = 0.0f;
+            fadingIn = false;
+            fadingOut = false;
+        }
         flags = newFlags;
         auxMode = aux;
         pendingSampleRate = rate;

@@ -150,3 +150,31 @@ TEST (Vst2Audio, HostBypassIsIndependentOfTheOnOffSwitch)
     EXPECT_EQ (effect.dispatchForText (Vst2::effGetParamDisplay, 1), "On");
     effect.setBypass (false);
 }
+
+TEST (Vst2Audio, SwitchedOffTheInputPassesUntouchedFromTheFirstSampleOfEveryStart)
+{
+    const Vst2Effect effect (Vst2Library::builtPlugin().findEntryPoint ("VSTPluginMain"));
+    ASSERT_TRUE (effect.isValid());
+    useLayout (effect, 2);
+    effect.setParameter (0, threshold);
+    effect.setParameter (1, 0.0f);
+
+    // Playback starting, stopped and started again, and started again at another rate: the
+    // host prepares the plug-in at each.
+    const struct
+    {
+        const char* name;
+        float rate;
+    } starts[] = { { "first start", sampleRate }, { "restart", sampleRate }, { "restart at a new rate", 44100.0f } };
+
+    for (const auto& start : starts)
+    {
+        SCOPED_TRACE (start.name);
+        if (&start != starts)
+            effect.stop();
+        effect.start (start.rate, blockSize);
+
+        const auto input = testSignal (2, 8 * blockSize);
+        expectIdentical (effect.process (input, blockSize), input);
+    }
+}

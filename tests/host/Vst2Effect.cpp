@@ -81,6 +81,11 @@ void Vst2Effect::start (float sampleRate, int blockSize) const
     dispatch (Vst2::effMainsChanged, 0, 1);
 }
 
+void Vst2Effect::stop() const
+{
+    dispatch (Vst2::effMainsChanged, 0, 0);
+}
+
 void Vst2Effect::setBypass (bool shouldBypass) const
 {
     dispatch (Vst2::effSetBypass, 0, shouldBypass ? 1 : 0);

@@ -42,6 +42,8 @@ public:
 
     /** Sample rate, block size, then switched on: what hosts do before the first block. */
     void start (float sampleRate, int blockSize) const;
+    /** Switched off, as hosts do when playback stops and before they change the sample rate. */
+    void stop() const;
     void setBypass (bool shouldBypass) const;
 
     /** processReplacing over separate input and output buffers, in blocks of blockSize; returns

@@ -70,12 +70,11 @@ namespace
         }
     }
 
-    void prepareChain (AudioProcessorDuplicator& chain, float threshold, bool on)
+    void prepareChain (AudioProcessorDuplicator& chain, float threshold, bool on, double rate = sampleRate)
     {
         const float initial[6] = { threshold, 0, 0, 0, 0, 0 };
-        chain.prepare (static_cast<float> (sampleRate), initial, 3, 0, 0);
+        chain.prepare (static_cast<float> (rate), initial, 3, on ? 0u : FLAG_BYPASS, 0);
         chain.setParameter (0, threshold);
-        chain.setFlags (on ? 0u : FLAG_BYPASS);
     }
 
     void expectIdentical (const std::vector<std::vector<float>>& actual, const std::vector<std::vector<float>>& expected)
@@ -85,6 +84,68 @@ namespace
         for (size_t channel = 0; channel < actual.size(); ++channel)
             for (size_t i = 0; i < actual[channel].size(); ++i)
                 ASSERT_EQ (actual[channel][i], expected[channel][i]) << "channel " << channel << ", sample " << i;
+    }
+
+    /** One thing a host or a player does to an instance before the preparation a test looks at. */
+    struct Step
+    {
+        enum class Kind { prepare, switchOn, switchOff, run } kind;
+        double rate = sampleRate;
+        int samples = 0;
+    };
+
+    constexpr Step prepareAt (double rate) { return { Step::Kind::prepare, rate, 0 }; }
+    constexpr Step switchOn { Step::Kind::switchOn };
+    constexpr Step switchOff { Step::Kind::switchOff };
+    constexpr Step runFor (int samples) { return { Step::Kind::run, sampleRate, samples }; }
+
+    struct History
+    {
+        const char* name;
+        std::vector<Step> steps;
+        double rate; // of the preparation under test
+    };
+
+    std::vector<std::vector<float>> stereoSignal (int numSamples, unsigned seed)
+    {
+        return { signal (numSamples, seed, 0.03f), signal (numSamples, seed + 1, 0.07f) };
+    }
+
+    void play (HushlineAudioProcessor& processor, const std::vector<Step>& steps)
+    {
+        unsigned seed = 10;
+        for (const auto& step : steps)
+        {
+            switch (step.kind)
+            {
+                case Step::Kind::prepare: processor.prepareToPlay (step.rate, 512); break;
+                case Step::Kind::switchOn: setValue (processor, ParameterIds::isOn, 1.0f); break;
+                case Step::Kind::switchOff: setValue (processor, ParameterIds::isOn, 0.0f); break;
+                case Step::Kind::run: runProcessor (processor, stereoSignal (step.samples, seed += 2), 512, 0, step.samples); break;
+            }
+        }
+    }
+
+    /** The same steps on a chain driven by hand, with the default threshold. */
+    void play (AudioProcessorDuplicator& chain, const std::vector<Step>& steps)
+    {
+        unsigned seed = 10;
+        bool on = true;
+        for (const auto& step : steps)
+        {
+            switch (step.kind)
+            {
+                case Step::Kind::prepare: prepareChain (chain, 0.5f, on, step.rate); break;
+                case Step::Kind::switchOn: on = true; chain.setFlags (0); break;
+                case Step::Kind::switchOff: on = false; chain.setFlags (FLAG_BYPASS); break;
+                case Step::Kind::run:
+                {
+                    auto channels = stereoSignal (step.samples, seed += 2);
+                    runChain (chain, channels, 512, 0, step.samples);
+                    break;
+                }
+            }
+        }
     }
 }
 
@@ -273,4 +334,62 @@ TEST (ProcessorAudio, ADecayIntoTheSubnormalRangeNeverComesOutSubnormal)
 
     ASSERT_LT (level, 1.0e-38f) << "the signal must have reached the subnormal range";
     EXPECT_EQ (subnormalOutputs, 0);
+}
+
+// A host prepares at every start of playback and at a new sample rate. Switched off, the
+// player hears the dry input from the first sample: no fade of the processed signal first.
+TEST (ProcessorAudio, PreparedWhileSwitchedOffTheInputPassesFromTheFirstSample)
+{
+    const History histories[] = {
+        { "a new instance", { switchOff }, sampleRate },
+        { "off, prepared again", { switchOff, prepareAt (sampleRate), runFor (5000) }, sampleRate },
+        { "off, prepared again at a new rate", { switchOff, prepareAt (sampleRate), runFor (5000) }, 44100.0 },
+        { "switched off just before", { prepareAt (sampleRate), runFor (20000), switchOff }, sampleRate },
+    };
+
+    for (const auto& history : histories)
+    {
+        SCOPED_TRACE (history.name);
+        HushlineAudioProcessor processor;
+        useLayout (processor, 2);
+        play (processor, history.steps);
+
+        processor.prepareToPlay (history.rate, 512);
+        const auto input = stereoSignal (4000, 1);
+        expectIdentical (runProcessor (processor, input, 512, 0, 4000), input);
+    }
+}
+
+// Switched on, a preparation leaves the units as they were: flag word 0 and no transition.
+TEST (ProcessorAudio, PreparedWhileSwitchedOnTheChainCarriesOnAsBefore)
+{
+    const History histories[] = {
+        { "a new instance", {}, sampleRate },
+        { "processing, prepared again at a new rate", { prepareAt (sampleRate), runFor (20000) }, 44100.0 },
+        { "switched off and on again just before",
+          { prepareAt (sampleRate), runFor (20000), switchOff, runFor (1000), switchOn, runFor (100) }, sampleRate },
+    };
+
+    for (const auto& history : histories)
+    {
+        SCOPED_TRACE (history.name);
+        HushlineAudioProcessor processor;
+        useLayout (processor, 2);
+        play (processor, history.steps);
+        processor.prepareToPlay (history.rate, 512);
+
+        // The chain prepared as the processor always prepared it while on: flag word 0, then the
+        // on state again, which changes nothing.
+        AudioProcessorDuplicator chain;
+        play (chain, history.steps);
+        const float initial[6] = { 0.5f, 0, 0, 0, 0, 0 };
+        chain.prepare (static_cast<float> (history.rate), initial, 3, 0, 0);
+        chain.setParameter (0, 0.5f);
+        chain.setFlags (0);
+
+        const auto input = stereoSignal (20000, 1);
+        auto expected = input;
+        runChain (chain, expected, 512, 0, 20000);
+        expectIdentical (runProcessor (processor, input, 512, 0, 20000), expected);
+    }
 }
