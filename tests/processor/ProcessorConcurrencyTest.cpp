@@ -96,3 +96,54 @@ TEST (ProcessorConcurrency, AudioAutomationStateAndEditorAtOnce)
     EXPECT_EQ (badSamples.load(), 0);
     EXPECT_GE (blocksProcessed.load(), 400);
 }
+
+TEST (ProcessorConcurrency, TwoThreadsRestoringWhileTheAudioThreadProcesses)
+{
+    // A host restoring on its own thread while the player loads presets on another: the
+    // documents differ in the root tag's letter case, so each restore replaces the tree's type.
+    HushlineAudioProcessor processor;
+    processor.setBusesLayout ({ { juce::AudioChannelSet::stereo() }, { juce::AudioChannelSet::stereo() } });
+    processor.enableAllBuses();
+    processor.prepareToPlay (48000.0, blockSize);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> restores { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+
+        while (running)
+        {
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+        }
+    });
+
+    const auto restorer = [&] (const std::string& tag, const char* threshold)
+    {
+        return std::thread ([&, tag, threshold]
+        {
+            const auto block = envelope ("<" + tag + R"( currentPreset="1"><PARAM id="threshold" value=")" + threshold
+                                         + R"("/><PARAM id="threshold" value="0.5"/></)" + tag + ">");
+
+            for (int i = 0; i < 300; ++i)
+            {
+                processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+                ++restores;
+            }
+        });
+    };
+
+    auto host = restorer ("Hushline", "0.25");
+    auto player = restorer ("hushline", "0.75");
+    host.join();
+    player.join();
+    running = false;
+    audio.join();
+
+    EXPECT_EQ (restores.load(), 600);
+    const float threshold = value (processor, ParameterIds::threshold);
+    EXPECT_TRUE (threshold == 0.25f || threshold == 0.75f) << threshold;
+}

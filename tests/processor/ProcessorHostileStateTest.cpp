@@ -68,6 +68,11 @@ TEST (ProcessorHostileState, ShortOrMalformedChunksChangeNothing)
     cases.push_back ({ "unknown entity", envelope ("<Hushline currentPreset=\"5\" a=\"&nbsp;\"/>") });
     cases.push_back ({ "an attribute named twice", envelope (R"(<Hushline currentPreset="7" currentPreset="9"/>)") });
     cases.push_back ({ "a value named twice", envelope (R"(<Hushline><PARAM id="is_on" value="0" value="1"/></Hushline>)") });
+    cases.push_back ({ "processing instruction inside a broken tag", envelope ("<Hushline currentPreset=\"5\"><u a=\"<?pi?>-n") });
+    cases.push_back ({ "a character-data opener inside an attribute hides nothing",
+                       envelope ("<Hushline currentPreset=\"5\" a=\"<![CDATA[&#x") });
+    cases.push_back ({ "a comment opener inside an attribute hides nothing",
+                       envelope ("<Hushline currentPreset=\"5\" a=\"<!-- &#x") });
 
     for (const auto& [name, block] : cases)
     {
@@ -88,6 +93,27 @@ TEST (ProcessorHostileState, EscapedTextOurOwnStatesCarryIsRead)
     processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
 
     EXPECT_NE (stateText (processor).find (R"(currentPreset="4")"), std::string::npos);
+}
+
+TEST (ProcessorHostileState, WellFormedCommentsCharacterDataAndDeclarationsAreRead)
+{
+    const char* documents[] = {
+        R"(<Hushline><!-- a & b --><PARAM id="threshold" value="0.25"/></Hushline>)",
+        R"(<Hushline><!-- <?pi?> &#x --><PARAM id="threshold" value="0.25"/></Hushline>)",
+        R"(<Hushline><![CDATA[ a & b <?pi?> ]]><PARAM id="threshold" value="0.25"/></Hushline>)",
+        R"(<?xml version="1.0" encoding="UTF-8"?><!-- & --><Hushline><PARAM id="threshold" value="0.25"/></Hushline>)",
+        R"(<Hushline note="&lt;?pi?&gt;"><PARAM id="threshold" value="0.25"/></Hushline>)",
+    };
+
+    for (const auto* document : documents)
+    {
+        HushlineAudioProcessor processor;
+        const auto block = envelope (document);
+
+        processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+
+        EXPECT_FLOAT_EQ (value (processor, ParameterIds::threshold), 0.25f) << document;
+    }
 }
 
 TEST (ProcessorHostileState, AHugeLengthFieldReadsOnlyWhatIsThere)

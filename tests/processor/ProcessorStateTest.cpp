@@ -216,3 +216,63 @@ TEST (ProcessorState, ALongerLengthFieldReadsWhatIsThere)
 
     EXPECT_EQ (bookkeeping (processor), R"(<Hushline isEdited="0" currentPreset="6">)");
 }
+
+TEST (ProcessorState, AParameterNamedTwiceTakesItsFirstChildWhichIsTheOneWrittenBack)
+{
+    HushlineAudioProcessor processor;
+    restore (processor, envelope (R"(<Hushline><PARAM id="threshold" value="0.25"/><PARAM id="threshold" value="0.75"/>)"
+                                  R"(<PARAM id="is_on" value="0"/><PARAM id="is_on" value="1"/></Hushline>)"));
+
+    EXPECT_FLOAT_EQ (value (processor, ParameterIds::threshold), 0.25f);
+    EXPECT_FLOAT_EQ (value (processor, ParameterIds::isOn), 0.0f);
+
+    // A later change lands in the first child; the repeats stay as they came.
+    setValue (processor, ParameterIds::threshold, 0.5f);
+    EXPECT_EQ (stateText (processor),
+               R"(<Hushline isEdited="1" currentPreset="0"><PARAM id="threshold" value="0.50000000000000000000"/>)"
+               R"(<PARAM id="threshold" value="0.75"/><PARAM id="is_on" value="0"/><PARAM id="is_on" value="1"/></Hushline>)");
+}
+
+TEST (ProcessorState, AValueTextStaysOnlyWhenItIsTheValueTakenWhateverTheParameterHeldBefore)
+{
+    const struct
+    {
+        const char* id;
+        const char* text;
+        float heldBefore;
+        const char* written;
+    } cases[] = {
+        { "threshold", "-2", 0.0f, "0.00000000000000000000" },
+        { "threshold", "-2", 0.6f, "0.00000000000000000000" },
+        { "threshold", "0.1", 0.1f, "0.10000000149011611938" }, // no float is exactly 0.1
+        { "threshold", "0.1", 0.5f, "0.10000000149011611938" },
+        { "threshold", "0.25", 0.25f, "0.25" },
+        { "threshold", "0.25", 0.5f, "0.25" },
+        { "is_on", "0.4", 0.0f, "0.00000000000000000000" },
+        { "is_on", "0.4", 1.0f, "0.00000000000000000000" },
+        { "is_on", "7", 1.0f, "1.00000000000000000000" },
+        { "is_on", "1e0", 0.0f, "1e0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        HushlineAudioProcessor processor;
+        setValue (processor, c.id, c.heldBefore);
+
+        restore (processor, envelope ("<Hushline>" + param (c.id, c.text) + "</Hushline>"));
+
+        const auto expected = std::string (R"(<PARAM id=")") + c.id + R"(" value=")" + c.written + R"("/>)";
+        EXPECT_NE (stateText (processor).find (expected), std::string::npos)
+            << c.id << " " << c.text << " over " << c.heldBefore << ": " << stateText (processor);
+    }
+}
+
+TEST (ProcessorState, ChildrenThatNameNoParameterKeepEvenValuesThatAreNoNumbers)
+{
+    HushlineAudioProcessor processor;
+    restore (processor, envelope (R"(<Hushline><FOO value="nan" other="x"/><PARAM id="unknown" value="1e99999999"/></Hushline>)"));
+
+    const auto text = stateText (processor);
+    EXPECT_NE (text.find (R"(<FOO value="nan" other="x"/>)"), std::string::npos) << text;
+    EXPECT_NE (text.find (R"(<PARAM id="unknown" value="1e99999999"/>)"), std::string::npos) << text;
+}
