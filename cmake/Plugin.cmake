@@ -4,6 +4,7 @@ find_package(JUCE CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
 
 include(Vst2Interface)
+include(Vst3ClientCorrection)
 
 juce_add_plugin(Stillwave
     PRODUCT_NAME "Stillwave"
@@ -75,6 +76,8 @@ include(Resources OPTIONAL)
 # The command-line renderer drives the same processor a host does.
 add_subdirectory(tools/render)
 add_subdirectory(tools/demo)
+
+stillwave_correct_vst3_client(Stillwave_VST3)
 
 # Hosts look for the VST2 library by its product name, without the "lib" of other shared objects.
 set_target_properties(Stillwave_VST PROPERTIES PREFIX "")

@@ -20,23 +20,43 @@
  #endif
 #endif
 
+// The executable's own code lies between these two, as the linker places them.
+extern "C" const char __executable_start;
+extern "C" const char etext;
+
 namespace
 {
     // Plain thread-locals of the executable: reading them allocates nothing, so the allocator
     // itself may touch them.
     thread_local int countingDepth = 0;
+    thread_local bool libraryAllocationsOnly = false;
     thread_local int64_t allocationCount = 0;
     thread_local int64_t releaseCount = 0;
 
-    void noteAllocation() noexcept
+    // STILLWAVE_TRAP_STOP=1 stops the process at the first counted allocation, so that a
+    // debugger shows who made it.
+    const bool stopAtCountedAllocation = std::getenv ("STILLWAVE_TRAP_STOP") != nullptr;
+
+    bool isInExecutable (const void* address) noexcept
     {
-        if (countingDepth > 0)
-            ++allocationCount;
+        const auto* code = static_cast<const char*> (address);
+        return code >= &__executable_start && code < &etext;
     }
 
-    void noteRelease (const void* memory) noexcept
+    void noteAllocation (const void* caller) noexcept
     {
-        if (countingDepth > 0 && memory != nullptr)
+        if (countingDepth > 0 && ! (libraryAllocationsOnly && isInExecutable (caller)))
+        {
+            ++allocationCount;
+
+            if (stopAtCountedAllocation)
+                __builtin_trap();
+        }
+    }
+
+    void noteRelease (const void* memory, const void* caller) noexcept
+    {
+        if (countingDepth > 0 && memory != nullptr && ! (libraryAllocationsOnly && isInExecutable (caller)))
             ++releaseCount;
     }
 }
@@ -55,43 +75,43 @@ extern "C"
 
     void* malloc (size_t size)
     {
-        noteAllocation();
+        noteAllocation (__builtin_return_address (0));
         return __libc_malloc (size);
     }
 
     void* calloc (size_t count, size_t size)
     {
-        noteAllocation();
+        noteAllocation (__builtin_return_address (0));
         return __libc_calloc (count, size);
     }
 
     void* realloc (void* memory, size_t size)
     {
-        noteAllocation();
+        noteAllocation (__builtin_return_address (0));
         return __libc_realloc (memory, size);
     }
 
     void free (void* memory)
     {
-        noteRelease (memory);
+        noteRelease (memory, __builtin_return_address (0));
         __libc_free (memory);
     }
 
     void* memalign (size_t alignment, size_t size)
     {
-        noteAllocation();
+        noteAllocation (__builtin_return_address (0));
         return __libc_memalign (alignment, size);
     }
 
     void* aligned_alloc (size_t alignment, size_t size)
     {
-        noteAllocation();
+        noteAllocation (__builtin_return_address (0));
         return __libc_memalign (alignment, size);
     }
 
     int posix_memalign (void** result, size_t alignment, size_t size)
     {
-        noteAllocation();
+        noteAllocation (__builtin_return_address (0));
 
         if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
             return 22; // EINVAL
@@ -102,13 +122,13 @@ extern "C"
 
     void* valloc (size_t size)
     {
-        noteAllocation();
+        noteAllocation (__builtin_return_address (0));
         return __libc_valloc (size);
     }
 
     void* pvalloc (size_t size)
     {
-        noteAllocation();
+        noteAllocation (__builtin_return_address (0));
         return __libc_pvalloc (size);
     }
 }
@@ -134,9 +154,9 @@ namespace
 
 namespace
 {
-    void* allocateOrThrow (size_t size)
+    void* allocateOrThrow (size_t size, const void* caller)
     {
-        noteAllocation();
+        noteAllocation (caller);
 
         if (void* memory = rawAllocate (size == 0 ? 1 : size))
             return memory;
@@ -144,9 +164,9 @@ namespace
         throw std::bad_alloc();
     }
 
-    void* allocateAlignedOrThrow (size_t size, std::align_val_t alignment)
+    void* allocateAlignedOrThrow (size_t size, std::align_val_t alignment, const void* caller)
     {
-        noteAllocation();
+        noteAllocation (caller);
 
         if (void* memory = rawAllocateAligned (size == 0 ? 1 : size, static_cast<size_t> (alignment)))
             return memory;
@@ -154,49 +174,52 @@ namespace
         throw std::bad_alloc();
     }
 
-    void* allocateOrNull (size_t size) noexcept
+    void* allocateOrNull (size_t size, const void* caller) noexcept
     {
-        noteAllocation();
+        noteAllocation (caller);
         return rawAllocate (size == 0 ? 1 : size);
     }
 
-    void release (void* memory) noexcept
+    void release (void* memory, const void* caller) noexcept
     {
-        noteRelease (memory);
+        noteRelease (memory, caller);
         rawRelease (memory);
     }
 }
 
-void* operator new (size_t size) { return allocateOrThrow (size); }
-void* operator new[] (size_t size) { return allocateOrThrow (size); }
-void* operator new (size_t size, const std::nothrow_t&) noexcept { return allocateOrNull (size); }
-void* operator new[] (size_t size, const std::nothrow_t&) noexcept { return allocateOrNull (size); }
-void* operator new (size_t size, std::align_val_t alignment) { return allocateAlignedOrThrow (size, alignment); }
-void* operator new[] (size_t size, std::align_val_t alignment) { return allocateAlignedOrThrow (size, alignment); }
+void* operator new (size_t size) { return allocateOrThrow (size, __builtin_return_address (0)); }
+void* operator new[] (size_t size) { return allocateOrThrow (size, __builtin_return_address (0)); }
+void* operator new (size_t size, const std::nothrow_t&) noexcept { return allocateOrNull (size, __builtin_return_address (0)); }
+void* operator new[] (size_t size, const std::nothrow_t&) noexcept { return allocateOrNull (size, __builtin_return_address (0)); }
+void* operator new (size_t size, std::align_val_t alignment) { return allocateAlignedOrThrow (size, alignment, __builtin_return_address (0)); }
+void* operator new[] (size_t size, std::align_val_t alignment) { return allocateAlignedOrThrow (size, alignment, __builtin_return_address (0)); }
 
-void operator delete (void* memory) noexcept { release (memory); }
-void operator delete[] (void* memory) noexcept { release (memory); }
-void operator delete (void* memory, size_t) noexcept { release (memory); }
-void operator delete[] (void* memory, size_t) noexcept { release (memory); }
-void operator delete (void* memory, const std::nothrow_t&) noexcept { release (memory); }
-void operator delete[] (void* memory, const std::nothrow_t&) noexcept { release (memory); }
-void operator delete (void* memory, std::align_val_t) noexcept { release (memory); }
-void operator delete[] (void* memory, std::align_val_t) noexcept { release (memory); }
-void operator delete (void* memory, size_t, std::align_val_t) noexcept { release (memory); }
-void operator delete[] (void* memory, size_t, std::align_val_t) noexcept { release (memory); }
+void operator delete (void* memory) noexcept { release (memory, __builtin_return_address (0)); }
+void operator delete[] (void* memory) noexcept { release (memory, __builtin_return_address (0)); }
+void operator delete (void* memory, size_t) noexcept { release (memory, __builtin_return_address (0)); }
+void operator delete[] (void* memory, size_t) noexcept { release (memory, __builtin_return_address (0)); }
+void operator delete (void* memory, const std::nothrow_t&) noexcept { release (memory, __builtin_return_address (0)); }
+void operator delete[] (void* memory, const std::nothrow_t&) noexcept { release (memory, __builtin_return_address (0)); }
+void operator delete (void* memory, std::align_val_t) noexcept { release (memory, __builtin_return_address (0)); }
+void operator delete[] (void* memory, std::align_val_t) noexcept { release (memory, __builtin_return_address (0)); }
+void operator delete (void* memory, size_t, std::align_val_t) noexcept { release (memory, __builtin_return_address (0)); }
+void operator delete[] (void* memory, size_t, std::align_val_t) noexcept { release (memory, __builtin_return_address (0)); }
 
 namespace AllocationTrap
 {
-    ScopedCount::ScopedCount() noexcept
+    ScopedCount::ScopedCount (Scope scope) noexcept
         : allocationsAtStart (allocationCount),
-          releasesAtStart (releaseCount)
+          releasesAtStart (releaseCount),
+          previousLibrariesOnly (libraryAllocationsOnly)
     {
         ++countingDepth;
+        libraryAllocationsOnly = scope == Scope::loadedLibrariesOnly;
     }
 
     ScopedCount::~ScopedCount()
     {
         --countingDepth;
+        libraryAllocationsOnly = previousLibrariesOnly;
     }
 
     int64_t ScopedCount::getAllocations() const noexcept { return allocationCount - allocationsAtStart; }

@@ -11,11 +11,19 @@
 */
 namespace AllocationTrap
 {
+    enum class Scope
+    {
+        everything,
+        /** Leaves out what the executable's own code asks for directly (a test host's own
+            buffers), so that what is counted is what the loaded plug-in and the libraries do. */
+        loadedLibrariesOnly
+    };
+
     /** While alive, counts what the constructing thread allocates and releases. */
     class ScopedCount
     {
     public:
-        ScopedCount() noexcept;
+        explicit ScopedCount (Scope scope = Scope::everything) noexcept;
         ~ScopedCount();
 
         ScopedCount (const ScopedCount&) = delete;
@@ -27,6 +35,7 @@ namespace AllocationTrap
     private:
         int64_t allocationsAtStart;
         int64_t releasesAtStart;
+        bool previousLibrariesOnly;
     };
 
     /** Whether malloc and its relatives are counted as well as operator new and delete. */

@@ -4,6 +4,8 @@
 
 #include "TestSignal.h"
 
+#include "common/AllocationTrap.h"
+
 #include "dsp/AudioProcessorDuplicator.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -17,6 +19,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -328,6 +331,51 @@ TEST_P (PluginFormatHost, StateSurvivesARoundTrip)
     EXPECT_FLOAT_EQ (parameterNamed (*restored, thresholdName).getValue(), 0.25f);
     EXPECT_FLOAT_EQ (parameterNamed (*restored, isOnName).getValue(), 0.0f);
     EXPECT_EQ (parameterNamed (*restored, isOnName).getCurrentValueAsText(), "Off");
+}
+
+TEST_P (PluginFormatHost, AutomationOnTheAudioThreadAllocatesNothing)
+{
+    // VST3 hosts queue the changes for the next block; LV2 hosts write them to control ports.
+    // Either way the plug-in applies them on the audio thread, inside the counted region.
+    const auto plugin = createPlugin();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (plugin->setBusesLayout (layout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo())));
+    plugin->prepareToPlay (sampleRate, blockSize);
+    auto& threshold = parameterNamed (*plugin, thresholdName);
+    auto& isOn = parameterNamed (*plugin, isOnName);
+
+    int64_t allocations = 0;
+    int64_t releases = 0;
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+
+        // The first block with changes on a new thread gives the loaded library its
+        // thread-local storage, which the dynamic loader allocates: once in the thread's life.
+        block.clear();
+        threshold.setValue (0.4f);
+        plugin->processBlock (block, midi);
+
+        for (int i = 0; i < 400; ++i)
+        {
+            block.clear();
+            // The framework's VST3 host gathers its buffer pointers anew for every block.
+            const AllocationTrap::ScopedCount count (AllocationTrap::Scope::loadedLibrariesOnly);
+            threshold.setValue (static_cast<float> (i % 100) / 100.0f);
+            isOn.setValue ((i / 3) % 2 == 0 ? 1.0f : 0.0f);
+            plugin->processBlock (block, midi);
+            allocations += count.getAllocations();
+            releases += count.getReleases();
+        }
+    });
+
+    audio.join();
+    plugin->releaseResources();
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (releases, 0);
 }
 
 namespace
