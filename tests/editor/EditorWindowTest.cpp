@@ -208,3 +208,48 @@ TEST (EditorWindow, OnlyThePresetStateCommandRefreshesThePresetDisplay)
     editor.postCommandMessage (HushlineAudioProcessor::presetStateChangedCommand);
     EXPECT_TRUE (runMessageLoopUntil ([&] { return editor.getNumPresetDisplayRefreshes() == 2; }));
 }
+
+TEST (EditorWindow, ClosingRightAfterAWheelTurnDeletesTheValueBubbleBeforeTheLookAndFeel)
+{
+    // The bubble draws with the shared look and feel; the last editor's closing deletes that.
+    struct DeletionWitness : public juce::ComponentListener
+    {
+        void componentBeingDeleted (juce::Component&) override
+        {
+            deleted = true;
+            lookAndFeelStillThere = lookAndFeel != nullptr;
+        }
+
+        juce::WeakReference<juce::LookAndFeel> lookAndFeel;
+        bool deleted = false;
+        bool lookAndFeelStillThere = false;
+    };
+
+    HushlineAudioProcessor processor;
+    DeletionWitness witness;
+
+    {
+        OpenEditor open (processor);
+        ASSERT_NE (open.editor, nullptr);
+        auto& knob = open.editor->getPedal().getKnob();
+
+        juce::MouseWheelDetails notch {};
+        notch.deltaY = 1.0f / 8.0f;
+        const juce::Point<float> centre { 50.0f, 50.0f };
+        knob.mouseWheelMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centre, {},
+                                               juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                                               &knob, &knob, juce::Time::getCurrentTime(), centre,
+                                               juce::Time::getCurrentTime(), 0, false),
+                             notch);
+
+        auto* bubble = knob.getPopupDisplay();
+        ASSERT_NE (bubble, nullptr);
+        ASSERT_TRUE (defaultIsOrvane());
+        witness.lookAndFeel = &bubble->getLookAndFeel();
+        bubble->addComponentListener (&witness);
+    }
+
+    ASSERT_TRUE (witness.deleted);
+    EXPECT_TRUE (witness.lookAndFeelStillThere);
+    EXPECT_FALSE (defaultIsOrvane());
+}
