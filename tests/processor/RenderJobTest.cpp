@@ -188,3 +188,79 @@ TEST_F (RenderJobFiles, FailuresExplainThemselvesAndLeaveTheOutputAlone)
 
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 3) << "no temporary file may be left behind";
 }
+
+TEST_F (RenderJobFiles, AFileCutShortIsRenderedAsFarAsItGoesWithAWarning)
+{
+    constexpr int promised = 20000;
+    constexpr int present = 12345;
+    const auto input = testSignal (2, promised);
+
+    for (const char* name : { "cut.wav", "cut.aiff" })
+    {
+        SCOPED_TRACE (name);
+        const auto file = folder.getChildFile (name);
+        file.deleteFile();
+        std::unique_ptr<juce::AudioFormat> format;
+
+        if (file.hasFileExtension ("wav"))
+            format = std::make_unique<juce::WavAudioFormat>();
+        else
+            format = std::make_unique<juce::AiffAudioFormat>();
+
+        {
+            std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (file.createOutputStream().release(),
+                                                                                      48000.0, 2, 24, {}, 0));
+            ASSERT_NE (writer, nullptr);
+            ASSERT_TRUE (writer->writeFromAudioSampleBuffer (input, 0, promised));
+        }
+
+        // Cut as a crashed recorder leaves it: the header still promises every frame, the file
+        // ends part-way through frame 12345.
+        constexpr int bytesPerFrame = 2 * 3;
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        const auto headerSize = bytes.getSize() - static_cast<size_t> (promised * bytesPerFrame);
+        bytes.setSize (headerSize + present * bytesPerFrame + 4);
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        RenderJob job (options (name, "out.wav"));
+        const auto result = job.run();
+
+        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+        ASSERT_EQ (job.getWarnings().size(), 1);
+        EXPECT_TRUE (job.getWarnings()[0].contains ("20000 frames")) << job.getWarnings()[0];
+        EXPECT_TRUE (job.getWarnings()[0].contains ("12345")) << job.getWarnings()[0];
+
+        double outputRate = 0.0;
+        unsigned int bits = 0;
+        const auto output = readWav (folder.getChildFile ("out.wav"), outputRate, bits);
+        ASSERT_EQ (output.getNumSamples(), present);
+
+        // What the file held, read back through the 24-bit file, then processed as a host would.
+        juce::AudioBuffer<float> held (2, present);
+        std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (file.createInputStream().release(), true));
+        ASSERT_NE (reader, nullptr);
+        reader->read (&held, 0, present, 0, true, true);
+        const auto expected = processDirectly (held, 48000.0, 512, 0.5f);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < present; ++i)
+                ASSERT_EQ (output.getSample (channel, i), expected.getSample (channel, i)) << channel << ":" << i;
+    }
+}
+
+TEST_F (RenderJobFiles, AFileWithAHeaderButNoFramesIsAnError)
+{
+    const auto file = folder.getChildFile ("empty.wav");
+    ASSERT_TRUE (writeWav (file, testSignal (1, 1000), 48000.0));
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    bytes.setSize (bytes.getSize() - 1000 * 4 + 2);
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    const auto result = RenderJob (options ("empty.wav", "out.wav")).run();
+
+    EXPECT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().contains ("no audio")) << result.getErrorMessage();
+    EXPECT_FALSE (folder.getChildFile ("out.wav").exists());
+}

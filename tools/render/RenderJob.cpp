@@ -1,4 +1,5 @@
 #include "RenderJob.h"
+#include "SampleDataExtent.h"
 
 #include "processor/HushlineAudioProcessor.h"
 #include "processor/ParameterLayout.h"
@@ -131,6 +132,18 @@ juce::Result RenderJob::run (const ProgressCallback& progress)
     if (reader->sampleRate <= 0.0)
         return juce::Result::fail (options.input.getFullPathName() + " has no valid sample rate");
 
+    // A file cut short (a recorder that crashed) is rendered as far as it goes, not padded out
+    // with the silence the reader would supply for the missing frames.
+    framesToRender = SampleDataExtent::countFramesPresent (options.input, *reader);
+
+    if (framesToRender <= 0)
+        return juce::Result::fail (options.input.getFullPathName() + " holds no audio to render");
+
+    if (framesToRender < reader->lengthInSamples)
+        warnings.add (options.input.getFullPathName() + " is cut short: its header promises "
+                      + juce::String (reader->lengthInSamples) + " frames, but only "
+                      + juce::String (framesToRender) + " were read; rendered those");
+
     // Written under a temporary name beside the target and moved into place only at the end,
     // so a failed run leaves neither a half-written file nor a damaged earlier one.
     juce::TemporaryFile temporary (options.output);
@@ -180,7 +193,7 @@ juce::Result RenderJob::renderInto (juce::AudioFormatReader& reader, std::unique
 
     juce::AudioBuffer<float> block (numChannels, options.blockSize);
     juce::MidiBuffer noMidi;
-    const auto totalSamples = reader.lengthInSamples;
+    const auto totalSamples = framesToRender;
 
     for (juce::int64 position = 0; position < totalSamples; position += options.blockSize)
     {

@@ -33,9 +33,14 @@ public:
         existing file of that name is replaced only then. */
     juce::Result run (const ProgressCallback& progress = {});
 
+    /** What the run noticed without failing, one line each. */
+    const juce::StringArray& getWarnings() const noexcept { return warnings; }
+
 private:
     juce::Result renderInto (juce::AudioFormatReader& reader, std::unique_ptr<juce::OutputStream> stream,
                              const ProgressCallback& progress);
 
     Options options;
+    juce::int64 framesToRender = 0;
+    juce::StringArray warnings;
 };

@@ -79,6 +79,9 @@ int main (int argc, char* argv[])
         result = job.run();
     }
 
+    for (const auto& warning : job.getWarnings())
+        std::fprintf (stderr, "stillwave-render: warning: %s\n", warning.toRawUTF8());
+
     if (result.failed())
     {
         std::fprintf (stderr, "stillwave-render: %s\n", result.getErrorMessage().toRawUTF8());
