@@ -12,6 +12,9 @@ build_dir=build
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build_dir" --parallel "$(nproc)"
 
+# The DSP's portable scalar lanes, which every build without SIMD intrinsics uses (seconds).
+./scripts/check-scalar-dsp.sh
+
 # The same suite under the address, undefined-behaviour and thread sanitizers, then the
 # fuzzers for a fixed time each. STILLWAVE_QUICK_TESTS=1 leaves them out while developing.
 if [ "${STILLWAVE_QUICK_TESTS:-0}" != 1 ]; then
