@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -284,17 +285,36 @@ TEST_F (NR_UnitInterfaceTest, OnlyAChangeOfTheBypassRequestCounts)
     }
 }
 
+// Notes with pauses long enough for the threshold to settle and the gate to close between them:
+// only where the gain is below 1 does it matter which samples the detector reads.
+Signal closingGateInput()
+{
+    return sum (pluckedPhrase (30000, 48000.0, 0.5f, 0.15, 0.2), noise (30000, 0.003f, 21));
+}
+
+constexpr float closingGateKnob = 0.7f;
+
+int countDifferences (const Signal& a, const Signal& b)
+{
+    int differences = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        differences += a[i] != b[i] ? 1 : 0;
+    return differences;
+}
+
 TEST_F (NR_UnitInterfaceTest, ChannelModeOneWorksOnTheSecondPointerPair)
 {
-    const Signal input = sum (pluckedPhrase (3000, 48000.0, 0.5f, 0.02, 0.01), noise (3000, 0.01f, 21));
-    const Signal ignored (input.size(), 0.5f);
+    const Signal input = closingGateInput();
+    const Signal ignored = noise (input.size(), 0.5f, 99);
 
     const auto runMode = [&] (uint8_t mode, const Signal& inA, const Signal& inB, Signal& outA, Signal& outB) {
         NR_Unit unit;
         unit.prepare (48000.0f, nullptr, mode, 0, 0);
-        unit.setParameter (0, 0.5f);
+        unit.setParameter (0, closingGateKnob);
+        unit.process (inA.data(), inB.data(), outA.data(), outB.data(), 20000);
         unit.setFlags (FLAG_BYPASS); // so that the second output differs from the first
-        unit.process (inA.data(), inB.data(), outA.data(), outB.data(), static_cast<int> (input.size()));
+        unit.process (inA.data() + 20000, inB.data() + 20000, outA.data() + 20000, outB.data() + 20000,
+                      static_cast<int> (input.size()) - 20000);
     };
 
     Signal mode3Processed (input.size()), mode3Faded (input.size());
@@ -302,6 +322,7 @@ TEST_F (NR_UnitInterfaceTest, ChannelModeOneWorksOnTheSecondPointerPair)
     Signal mode1Faded (input.size()), mode1Processed (input.size());
     runMode (1, ignored, input, mode1Faded, mode1Processed);
 
+    ASSERT_GT (countDifferences (mode3Processed, input), 5000) << "the gate must be at work for this to show anything";
     EXPECT_TRUE (bitIdentical (mode1Processed, mode3Processed));
     EXPECT_TRUE (bitIdentical (mode1Faded, mode3Faded));
     EXPECT_FALSE (bitIdentical (mode3Processed, mode3Faded));
@@ -309,23 +330,27 @@ TEST_F (NR_UnitInterfaceTest, ChannelModeOneWorksOnTheSecondPointerPair)
 
 TEST_F (NR_UnitInterfaceTest, ProcessesInPlaceWithAliasedPointers)
 {
-    const Signal input = sum (pluckedPhrase (20000, 48000.0, 0.5f), noise (20000, 0.003f, 22));
+    const Signal input = closingGateInput();
+    const auto preparedUnit = [] {
+        auto unit = std::make_unique<NR_Unit>();
+        unit->prepare (48000.0f, nullptr, 1, 0, 0);
+        unit->setParameter (0, closingGateKnob);
+        return unit;
+    };
 
-    NR_Unit separate;
-    separate.prepare (48000.0f, nullptr, 1, 0, 0);
+    const auto separate = preparedUnit();
     Signal faded (input.size()), processed (input.size());
-    separate.process (input.data(), input.data(), faded.data(), processed.data(), static_cast<int> (input.size()));
+    separate->process (input.data(), input.data(), faded.data(), processed.data(), static_cast<int> (input.size()));
+    ASSERT_GT (countDifferences (processed, input), 5000) << "the gate must be at work for this to show anything";
 
-    NR_Unit inPlace;
-    inPlace.prepare (48000.0f, nullptr, 1, 0, 0);
+    const auto inPlace = preparedUnit();
     Signal buffer = input;
-    processInBlocks (inPlace, buffer, 333);
+    processInBlocks (*inPlace, buffer, 333);
     EXPECT_TRUE (bitIdentical (buffer, faded)) << "with equal output pointers the faded result is stored";
 
-    NR_Unit channel;
-    channel.prepare (48000.0f, nullptr, 1, 0, 0);
+    const auto channel = preparedUnit();
     Signal single = input;
-    channel.processChannel (single.data(), single.data(), static_cast<int> (single.size()));
+    channel->processChannel (single.data(), single.data(), static_cast<int> (single.size()));
     EXPECT_TRUE (bitIdentical (single, faded)) << "processChannel runs one channel through the unit";
 }
 
