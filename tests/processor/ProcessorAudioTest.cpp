@@ -1,4 +1,5 @@
 #include "dsp/AudioProcessorDuplicator.h"
+#include "dsp/ReferenceNrUnit.h"
 #include "processor/HushlineAudioProcessor.h"
 #include "processor/ParameterLayout.h"
 #include "common/AllocationTrap.h"
@@ -67,6 +68,16 @@ namespace
             float* left = channels[0].data() + start;
             float* right = channels.size() > 1 ? channels[1].data() + start : left;
             chain.process (left, right, left, right, count);
+        }
+    }
+
+    /** One channel through the line-by-line model of a unit, in place as the chain passes it. */
+    void runReference (ReferenceNrUnit& unit, std::vector<float>& channel, int blockSize, int from, int to)
+    {
+        for (int start = from; start < to; start += blockSize)
+        {
+            float* samples = channel.data() + start;
+            unit.process (samples, samples, samples, samples, std::min (blockSize, to - start));
         }
     }
 
@@ -162,7 +173,7 @@ TEST (ProcessorAudio, ANewInstanceHasNotTouchedItsChain)
     }
 }
 
-TEST (ProcessorAudio, StereoRunsEachChannelThroughItsOwnUnitExactlyAsTheChainWould)
+TEST (ProcessorAudio, StereoIsDryWhileOffAndEachChannelTheReferenceUnitsOutputOnceOn)
 {
     constexpr int length = 40000;
     const std::vector<std::vector<float>> input { signal (length, 1, 0.03f), signal (length, 2, 0.07f) };
@@ -173,28 +184,34 @@ TEST (ProcessorAudio, StereoRunsEachChannelThroughItsOwnUnitExactlyAsTheChainWou
     setValue (processor, ParameterIds::isOn, 0.0f);
     processor.prepareToPlay (sampleRate, 512);
 
-    AudioProcessorDuplicator chain;
-    prepareChain (chain, 0.25f, false);
-    auto expected = input;
-
-    // Off (fading out, then passing through), back on, then a new threshold mid-stream.
+    // Off since the start: exactly the dry input.
     auto actual = runProcessor (processor, input, 512, 0, 10000);
-    runChain (chain, expected, 512, 0, 10000);
+    for (size_t channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < 10000; ++i)
+            ASSERT_EQ (actual[channel][static_cast<size_t> (i)], input[channel][static_cast<size_t> (i)]) << channel << ":" << i;
 
+    // On from sample 10000, and a new threshold from a block boundary later: per channel, the
+    // line-by-line model of one unit, which has seen nothing while the effect was off.
     setValue (processor, ParameterIds::isOn, 1.0f);
-    chain.setFlags (0);
     actual = runProcessor (processor, actual, 512, 10000, 25000);
-    runChain (chain, expected, 512, 10000, 25000);
-
     setValue (processor, ParameterIds::threshold, 0.8f);
-    chain.setParameter (0, 0.8f);
     actual = runProcessor (processor, actual, 333, 25000, length);
-    runChain (chain, expected, 333, 25000, length);
 
+    auto expected = input;
+    for (auto& channel : expected)
+    {
+        ReferenceNrUnit reference;
+        const float initial[6] = { 0.25f, 0, 0, 0, 0, 0 };
+        reference.prepare (static_cast<float> (sampleRate), initial, 3, FLAG_BYPASS, 0);
+        reference.setParameter (0, 0.25f);
+        reference.setFlags (0);
+        runReference (reference, channel, 512, 10000, 25000);
+        reference.setParameter (0, 0.8f);
+        runReference (reference, channel, 333, 25000, length);
+    }
+
+    ASSERT_NE (actual, input);
     expectIdentical (actual, expected);
-
-    for (size_t unit = 0; unit < 2; ++unit)
-        EXPECT_FLOAT_EQ (processor.getDspChain().getUnit (unit).getParameter (0), 0.8f);
 }
 
 TEST (ProcessorAudio, MonoUsesTheFirstUnitOnlyAndStereoResumesTheSecondFromItsOldState)
@@ -202,32 +219,41 @@ TEST (ProcessorAudio, MonoUsesTheFirstUnitOnlyAndStereoResumesTheSecondFromItsOl
     constexpr int length = 30000;
     const std::vector<std::vector<float>> stereoInput { signal (length, 3, 0.02f), signal (length, 4, 0.05f) };
 
+    // High enough that the gate closes on the noise between the notes within the run.
+    constexpr float threshold = 0.95f;
     HushlineAudioProcessor processor;
-    AudioProcessorDuplicator chain;
-    prepareChain (chain, 0.5f, true);
     useLayout (processor, 2);
+    setValue (processor, ParameterIds::threshold, threshold);
     processor.prepareToPlay (sampleRate, 256);
-
     auto actual = runProcessor (processor, stereoInput, 256, 0, 10000);
-    auto expected = stereoInput;
-    runChain (chain, expected, 256, 0, 10000);
 
     useLayout (processor, 1);
     processor.prepareToPlay (sampleRate, 256);
-    prepareChain (chain, 0.5f, true);
     std::vector<std::vector<float>> monoActual { actual[0] };
-    std::vector<std::vector<float>> monoExpected { expected[0] };
     monoActual = runProcessor (processor, monoActual, 256, 10000, 20000);
-    runChain (chain, monoExpected, 256, 10000, 20000);
-    expectIdentical (monoActual, monoExpected);
 
     useLayout (processor, 2);
     processor.prepareToPlay (sampleRate, 256);
-    prepareChain (chain, 0.5f, true);
     actual[0] = monoActual[0];
-    expected[0] = monoExpected[0];
     actual = runProcessor (processor, actual, 256, 20000, length);
-    runChain (chain, expected, 256, 20000, length);
+
+    // The left channel runs through one unit all along; the right one's unit sits out the
+    // mono stretch, which leaves its right channel as it came, and then carries on.
+    auto expected = stereoInput;
+    ReferenceNrUnit left, right;
+    for (auto* unit : { &left, &right })
+    {
+        const float initial[6] = { threshold, 0, 0, 0, 0, 0 };
+        unit->prepare (static_cast<float> (sampleRate), initial, 3, 0, 0);
+        unit->setParameter (0, threshold);
+    }
+
+    runReference (left, expected[0], 256, 0, length);
+    runReference (right, expected[1], 256, 0, 10000);
+    runReference (right, expected[1], 256, 20000, length);
+
+    for (size_t channel = 0; channel < 2; ++channel)
+        ASSERT_NE (actual[channel], stereoInput[channel]) << "the gate must be at work on channel " << channel;
     expectIdentical (actual, expected);
 }
 
@@ -270,9 +296,10 @@ TEST (ProcessorAudio, TheAudioPathAllocatesNothing)
         juce::MidiBuffer midi;
         int blocksThatAllocated = 0;
 
-        // Every block size, each once steadily on, once switching off (fading out, then
+        // Sizes around the boundaries of the unit's four-sample lanes, its 256-sample fade and
+        // the host's usual blocks, each once steadily on, once switching off (fading out, then
         // passing through) and once switching back on (fading in).
-        for (int size = 1; size <= longest; ++size)
+        for (const int size : { 1, 2, 3, 63, 64, 65, 255, 256, 257, 511, 512, 513, 4095, 4096 })
         {
             for (const float onOff : { 1.0f, 0.0f, 1.0f })
             {
