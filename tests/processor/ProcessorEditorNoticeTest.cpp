@@ -1,4 +1,6 @@
 #include "common/MessageLoop.h"
+#include "controls/ComponentIds.h"
+#include "presets/PresetsManager.h"
 #include "editor/HushlineAudioProcessorEditor.h"
 #include "processor/HushlineAudioProcessor.h"
 #include "processor/ParameterLayout.h"
@@ -70,30 +72,50 @@ TEST (ProcessorEditorNotice, ChangesFromAnotherThreadReachTheEditorOnTheMessageT
     EXPECT_TRUE (runMessageLoopUntil ([&] { return open.editor->getNumPresetDisplayRefreshes() >= 2; }));
 }
 
-TEST (ProcessorEditorNotice, EditorsComingAndGoingWhileAHostThreadAutomatesIsSafe)
+TEST (ProcessorEditorNotice, EditorsComingAndGoingWhileAHostThreadAutomatesEachSeeTheChanges)
 {
     HushlineAudioProcessor processor;
+    // A stored preset is current and not edited, so the shown name tells whether the edits
+    // made on the host's thread reached the editor.
+    const auto block = envelope (R"(<Hushline isEdited="0" currentPreset="1"/>)");
+    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    const auto presetName = PresetsManager::getInstance().getPresetInfo (1).name;
+    ASSERT_TRUE (presetName.isNotEmpty());
+
     std::atomic<bool> running { true };
+    std::atomic<int> changes { 0 };
 
     std::thread automation ([&]
     {
         for (int i = 0; running; ++i)
+        {
             setValue (processor, ParameterIds::threshold, static_cast<float> (i % 100) / 100.0f);
+            ++changes;
+        }
     });
+
+    int editorsThatSawAChange = 0;
 
     for (int round = 0; round < 50; ++round)
     {
-        {
-            OpenEditor open (processor);
-            drainMessageQueue (2);
-        }
-        drainMessageQueue (2);
+        OpenEditor open (processor);
+        const int refreshesAtOpening = open.editor->getNumPresetDisplayRefreshes();
+        const int changesAtOpening = changes.load();
+
+        if (runMessageLoopUntil ([&] { return changes.load() > changesAtOpening
+                                              && open.editor->getNumPresetDisplayRefreshes() > refreshesAtOpening; }))
+            ++editorsThatSawAChange;
     }
 
     running = false;
     automation.join();
-    drainMessageQueue();
-    SUCCEED();
+
+    EXPECT_EQ (editorsThatSawAChange, 50);
+
+    OpenEditor last (processor);
+    auto* dropdown = last.editor->getTopToolBar().findChildWithID (ID_DROPDOWN_PRESET);
+    ASSERT_NE (dropdown, nullptr);
+    EXPECT_EQ (dropdown->getName(), presetName + " *");
 }
 
 TEST (ProcessorEditorNotice, NoEditorMeansNothingToDeliver)
