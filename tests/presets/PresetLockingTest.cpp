@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <thread>
 
@@ -34,23 +35,27 @@ TEST (PresetLocking, AWriteWaitsForAShortLockAndThenSucceeds)
     TemporaryFolder folder;
     PresetsManager store (folder.get());
     std::promise<void> locked;
+    std::atomic<bool> released { false };
 
-    std::thread otherProcess ([file = folder.databaseFile(), &locked]
+    std::thread otherProcess ([file = folder.databaseFile(), &locked, &released]
     {
         RawDatabase database (file);
         EXPECT_EQ (database.execute ("BEGIN IMMEDIATE; UPDATE presets SET name = 'Renamed' WHERE id = 4"), SQLITE_OK);
         locked.set_value();
 
-        // Far shorter than the store is prepared to wait.
+        // Held for far less time than the store is prepared to wait.
         std::this_thread::sleep_for (std::chrono::milliseconds (200));
+        released = true;
         EXPECT_EQ (database.execute ("COMMIT"), SQLITE_OK);
     });
 
     locked.get_future().wait();
     const bool written = store.insertPreset ("Waited", "Mine", "<Hushline/>");
+    const bool returnedAfterTheRelease = released.load();
     otherProcess.join();
 
     EXPECT_TRUE (written);
+    EXPECT_TRUE (returnedAfterTheRelease) << "the write must have waited for the other writer's lock";
     EXPECT_EQ (toVector (store.getPresetsInCatalog ("Mine")), (std::vector<PresetInfo> { PresetInfo { 5, "Waited" } }));
     EXPECT_EQ (store.getPresetInfo (4).name, "Renamed") << "both writes are kept";
 }
