@@ -2,7 +2,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace juce
 {
@@ -29,8 +31,20 @@ inline bool runMessageLoopUntil (const std::function<bool()>& condition, int tim
     return true;
 }
 
-/** Delivers whatever is queued now, and whatever that queues in turn, for a short while. */
-inline void drainMessageQueue (int forMs = 50)
+/** Delivers everything posted to the message queue before the call, and whatever that posts in
+    turn before the marker arrives: a marker message posted now comes after all of them. Answers
+    whether the marker arrived in time. For "nothing happened" checks, this is what makes sure that
+    what was posted has run. */
+inline bool drainMessageQueue (int timeoutMs = 2000)
 {
-    runMessageLoopUntil ([] { return false; }, forMs);
+    auto delivered = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
+    return runMessageLoopUntil ([delivered] { return delivered->load(); }, timeoutMs);
+}
+
+/** Runs the message loop for a while without waiting for anything in particular: for stress
+    tests that keep the message thread busy while other threads work. */
+inline void pumpMessageLoopFor (int milliseconds)
+{
+    runMessageLoopUntil ([] { return false; }, milliseconds);
 }

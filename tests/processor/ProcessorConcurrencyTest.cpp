@@ -82,9 +82,9 @@ TEST (ProcessorConcurrency, AudioAutomationStateAndEditorAtOnce)
     for (int round = 0; round < 40 || blocksProcessed < 400; ++round)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-        drainMessageQueue (5);
+        pumpMessageLoopFor (5);
         editor.reset();
-        drainMessageQueue (5);
+        pumpMessageLoopFor (5);
     }
 
     running = false;
