@@ -206,7 +206,8 @@ protected:
         EXPECT_NE (plugin, nullptr) << error;
 
         // The framework's LV2 host starts with its buses disabled and would then leave the audio
-        // ports unconnected; hosts connect every port, as this does.
+        // ports unconnected; these tests compare audio, so they connect every port (the Lv2Bundle
+        // tests below keep the ports as that host leaves them).
         if (plugin != nullptr)
             plugin->enableAllBuses();
 
@@ -387,6 +388,97 @@ namespace
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, PluginFormatHost, testing::ValuesIn (hostedFormats), formatName);
+
+namespace
+{
+    /** The LV2 build as the framework's host creates it, its buses left as that host leaves them:
+        disabled, so that every audio port, each declared optional, stays unconnected. */
+    class Lv2AsHostedByTheFramework
+    {
+    public:
+        Lv2AsHostedByTheFramework()
+        {
+            juce::OwnedArray<juce::PluginDescription> found;
+            format->findAllTypesForFile (found, lv2Uri (*format));
+
+            if (found.size() == 1)
+            {
+                juce::String error;
+                plugin = format->createInstanceFromDescription (*found.getFirst(), sampleRate, blockSize, error);
+            }
+        }
+
+        const std::unique_ptr<juce::AudioPluginFormat> format = createLv2();
+        std::unique_ptr<juce::AudioPluginInstance> plugin;
+    };
+}
+
+TEST (Lv2Bundle, ProcessesWithTheAudioPortsTheHostLeavesUnconnected)
+{
+    Lv2AsHostedByTheFramework hosted;
+    ASSERT_NE (hosted.plugin, nullptr);
+    auto& plugin = *hosted.plugin;
+    const auto signal = testSignal (2);
+
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        for (const int preparedSize : { 1, 64, 512, 4096 })
+        {
+            SCOPED_TRACE (juce::String (rate) + " Hz, prepared for " + juce::String (preparedSize));
+            plugin.prepareToPlay (rate, preparedSize);
+            ASSERT_FALSE (plugin.getBus (true, 0)->isEnabled());
+            ASSERT_FALSE (plugin.getBus (false, 0)->isEnabled());
+
+            // Blocks of the prepared size, then one longer than it (and, from the largest, longer
+            // than any scratch the plug-in keeps for unconnected ports).
+            int start = 0;
+
+            for (const int size : { preparedSize, preparedSize, preparedSize, 4 * preparedSize + 3 })
+            {
+                SCOPED_TRACE ("block of " + juce::String (size));
+                Channels channels;
+
+                for (const auto& channel : signal)
+                    channels.emplace_back (channel.begin() + start, channel.begin() + start + size);
+
+                std::vector<float*> pointers { channels[0].data(), channels[1].data() };
+                juce::AudioBuffer<float> block (pointers.data(), 2, size);
+                juce::MidiBuffer midi;
+                plugin.processBlock (block, midi);
+
+                // With no port connected the plug-in's output goes nowhere: the host's buffer
+                // keeps what it held.
+                for (size_t channel = 0; channel < channels.size(); ++channel)
+                    EXPECT_TRUE (std::equal (channels[channel].begin(), channels[channel].end(), signal[channel].begin() + start));
+
+                start += size;
+            }
+
+            plugin.releaseResources();
+        }
+    }
+
+    // Still answering after all that.
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    EXPECT_GT (state.getSize(), 0u);
+}
+
+TEST (Lv2Bundle, EditorOpensOnTheInstanceTheHostHolds)
+{
+    // The host hands the plug-in's window the instance it was given; the window must find the
+    // processor behind it.
+    Lv2AsHostedByTheFramework hosted;
+    ASSERT_NE (hosted.plugin, nullptr);
+    hosted.plugin->prepareToPlay (sampleRate, blockSize);
+
+    const std::unique_ptr<juce::AudioProcessorEditor> editor (hosted.plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+
+    // The framework's host starts its window at 10 by 10 and takes the size the plug-in asks for.
+    EXPECT_GT (editor->getWidth(), 10);
+    EXPECT_GT (editor->getHeight(), 10);
+}
 
 TEST (Lv2Bundle, DescriptionCarriesTheVersion)
 {

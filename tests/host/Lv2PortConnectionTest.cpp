@@ -1,0 +1,464 @@
+// The LV2 build driven the way a bare LV2 host drives it: the library loaded by hand, one instance
+// with the few features the framework requires, and the audio ports, all declared optional,
+// connected, left unconnected, disconnected and reconnected in every pattern between blocks.
+// What comes out of each connected output is compared with the noise-reduction chain fed what the
+// connected inputs carried and silence for the unconnected ones. The threshold arrives as hosts
+// send it, in the event sequence of the first block.
+
+#include "TestSignal.h"
+
+#include "dsp/AudioProcessorDuplicator.h"
+#include "processor/Lv2PortGuard.h"
+
+#include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/core/lv2.h>
+#include <lv2/options/options.h>
+#include <lv2/patch/patch.h>
+#include <lv2/urid/urid.h>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <numeric>
+#include <optional>
+#include <ostream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+    constexpr float defaultThreshold = 0.5f;
+    // High enough that the chain audibly closes on the test signal's noise at every rate.
+    constexpr float threshold = 0.8f;
+    constexpr int numChannels = 2;
+    using Channels = std::array<std::vector<float>, numChannels>;
+
+    // Which audio ports the host connects for a block, one bit each.
+    enum Connection : unsigned
+    {
+        input1 = 1,
+        input2 = 2,
+        output1 = 4,
+        output2 = 8,
+        everyPort = 15
+    };
+
+    constexpr bool isInputConnected (unsigned connected, int channel) { return (connected & (input1 << channel)) != 0; }
+    constexpr bool isOutputConnected (unsigned connected, int channel) { return (connected & (output1 << channel)) != 0; }
+
+    struct Block
+    {
+        uint32_t numSamples;
+        unsigned connected;
+    };
+
+    struct Scenario
+    {
+        std::string name;
+        double sampleRate;
+        int32_t maxBlockLength;
+        bool effectOn;
+        std::vector<Block> blocks;
+    };
+
+    void PrintTo (const Scenario& scenario, std::ostream* stream)
+    {
+        *stream << scenario.name;
+    }
+
+    std::string readFile (const std::string& path)
+    {
+        std::ifstream file (path);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    /** The bundle as a host reads it: the binary named by manifest.ttl, and from dsp.ttl each
+        port's index by its symbol and the threshold parameter's URI. */
+    struct Bundle
+    {
+        std::string binaryPath;
+        std::map<std::string, uint32_t> portIndices;
+        std::string thresholdUri;
+
+        static Bundle read (const std::string& folder)
+        {
+            Bundle bundle;
+            std::smatch match;
+            const auto manifest = readFile (folder + "/manifest.ttl");
+
+            if (std::regex_search (manifest, match, std::regex (R"(lv2:binary <([^>]+)>)")))
+                bundle.binaryPath = folder + "/" + match[1].str();
+
+            const auto description = readFile (folder + "/dsp.ttl");
+            std::smatch prefix, parameter;
+
+            if (std::regex_search (description, prefix, std::regex (R"(@prefix plug:\s+<([^>]+)>)"))
+                && std::regex_search (description, parameter, std::regex (R"pattern(plug:(\S+)\s+a lv2:Parameter ;\s+rdfs:label "Threshold")pattern")))
+                bundle.thresholdUri = prefix[1].str() + parameter[1].str();
+
+            // Ports are listed as "[ ... ] , [ ... ]", each with its index and symbol in some order.
+            const std::regex portPattern (R"(\[([^\[\]]*)\])");
+            const std::regex indexPattern (R"(lv2:index (\d+))");
+            const std::regex symbolPattern (R"pattern(lv2:symbol "([^"]+)")pattern");
+
+            for (std::sregex_iterator port (description.begin(), description.end(), portPattern), end; port != end; ++port)
+            {
+                const auto body = (*port)[1].str();
+                std::smatch index, symbol;
+
+                if (std::regex_search (body, index, indexPattern) && std::regex_search (body, symbol, symbolPattern))
+                    bundle.portIndices[symbol[1].str()] = static_cast<uint32_t> (std::stoul (index[1].str()));
+            }
+
+            return bundle;
+        }
+    };
+
+    class UridMap
+    {
+    public:
+        LV2_URID map (const char* uri)
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            const auto found = std::find (uris.begin(), uris.end(), uri);
+
+            if (found != uris.end())
+                return static_cast<LV2_URID> (found - uris.begin() + 1);
+
+            uris.emplace_back (uri);
+            return static_cast<LV2_URID> (uris.size());
+        }
+
+        LV2_URID_Map feature { this, [] (LV2_URID_Map_Handle self, const char* uri) { return static_cast<UridMap*> (self)->map (uri); } };
+
+    private:
+        std::mutex mutex;
+        std::vector<std::string> uris;
+    };
+
+    /** What a bare host hands instantiate(): the URID map, the options with the block length it
+        promises, and the promise itself (bounded block length), which the framework requires. */
+    class HostFeatures
+    {
+    public:
+        explicit HostFeatures (int32_t maxBlockLengthIn) : maxBlockLength (maxBlockLengthIn) {}
+
+        const LV2_Feature* const* get() const { return pointers.data(); }
+
+        UridMap urids;
+
+    private:
+        int32_t maxBlockLength;
+        std::array<LV2_Options_Option, 2> options { { { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength),
+                                                        sizeof (int32_t), urids.map (LV2_ATOM__Int), &maxBlockLength },
+                                                      { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } } };
+        std::array<LV2_Feature, 3> features { { { LV2_URID__map, &urids.feature },
+                                                { LV2_OPTIONS__options, options.data() },
+                                                { LV2_BUF_SIZE__boundedBlockLength, nullptr } } };
+        std::array<const LV2_Feature*, 4> pointers { { &features[0], &features[1], &features[2], nullptr } };
+    };
+
+    /** The event sequence the plug-in reads, and room for the one it writes. */
+    class EventPorts
+    {
+    public:
+        EventPorts (UridMap& urids, const std::string& thresholdUriIn)
+            : chunkType (urids.map (LV2_ATOM__Chunk)),
+              patchSet (urids.map (LV2_PATCH__Set)),
+              patchProperty (urids.map (LV2_PATCH__property)),
+              patchValue (urids.map (LV2_PATCH__value)),
+              thresholdUri (urids.map (thresholdUriIn.c_str()))
+        {
+            lv2_atom_forge_init (&forge, &urids.feature);
+        }
+
+        /** Holds a change of the threshold, or nothing. */
+        LV2_Atom_Sequence* getInput (std::optional<float> newThreshold)
+        {
+            lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (input.data()), input.size() * sizeof (uint64_t));
+            LV2_Atom_Forge_Frame sequence;
+            lv2_atom_forge_sequence_head (&forge, &sequence, 0);
+
+            if (newThreshold.has_value())
+            {
+                LV2_Atom_Forge_Frame object;
+                lv2_atom_forge_frame_time (&forge, 0);
+                lv2_atom_forge_object (&forge, &object, 0, patchSet);
+                lv2_atom_forge_key (&forge, patchProperty);
+                lv2_atom_forge_urid (&forge, thresholdUri);
+                lv2_atom_forge_key (&forge, patchValue);
+                lv2_atom_forge_float (&forge, *newThreshold);
+                lv2_atom_forge_pop (&forge, &object);
+            }
+
+            lv2_atom_forge_pop (&forge, &sequence);
+            return reinterpret_cast<LV2_Atom_Sequence*> (input.data());
+        }
+
+        LV2_Atom_Sequence* getOutput()
+        {
+            // Before every block the host offers the whole buffer again, as a chunk.
+            auto* sequence = reinterpret_cast<LV2_Atom_Sequence*> (output.data());
+            sequence->atom = { static_cast<uint32_t> (output.size() * sizeof (uint64_t) - sizeof (LV2_Atom)), chunkType };
+            return sequence;
+        }
+
+    private:
+        LV2_URID chunkType, patchSet, patchProperty, patchValue, thresholdUri;
+        LV2_Atom_Forge forge {};
+        std::vector<uint64_t> input = std::vector<uint64_t> (512);
+        std::vector<uint64_t> output = std::vector<uint64_t> (8192);
+    };
+
+    testing::AssertionResult sameSamples (const std::vector<float>& actual, const std::vector<float>& expected)
+    {
+        if (actual.size() != expected.size())
+            return testing::AssertionFailure() << actual.size() << " samples instead of " << expected.size();
+
+        const auto differ = std::mismatch (actual.begin(), actual.end(), expected.begin());
+
+        if (differ.first != actual.end())
+            return testing::AssertionFailure() << "sample " << (differ.first - actual.begin()) << " is " << *differ.first
+                                               << " instead of " << *differ.second;
+
+        return testing::AssertionSuccess();
+    }
+
+    bool isSilent (const std::vector<float>& samples)
+    {
+        return std::all_of (samples.begin(), samples.end(), [] (float sample) { return sample == 0.0f; });
+    }
+
+    /** The noise-reduction chain set up as the plug-in's processor sets it up, and then given
+        the threshold the host sends. */
+    class ReferenceChain
+    {
+    public:
+        ReferenceChain (double sampleRate, bool effectOnIn) : effectOn (effectOnIn)
+        {
+            const float initialParameters[6] = { defaultThreshold, 0, 0, 0, 0, 0 };
+            chain.prepare (static_cast<float> (sampleRate), initialParameters, 3, 0, 0);
+            chain.setParameter (0, defaultThreshold);
+            chain.setFlags (0);
+            chain.setParameter (0, threshold);
+        }
+
+        /** The first numProcessed samples through the chain (or untouched, with the effect off),
+            the rest silence. */
+        Channels process (Channels channels, uint32_t numProcessed)
+        {
+            if (effectOn)
+                chain.process (channels[0].data(), channels[1].data(), channels[0].data(), channels[1].data(),
+                               static_cast<int> (numProcessed));
+
+            for (auto& channel : channels)
+                std::fill (channel.begin() + numProcessed, channel.end(), 0.0f);
+
+            return channels;
+        }
+
+    private:
+        AudioProcessorDuplicator chain;
+        bool effectOn;
+    };
+
+    std::string connectionName (unsigned connected)
+    {
+        std::string name;
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            name += (isInputConnected (connected, channel) ? "In" : "NoIn") + std::to_string (channel + 1);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            name += (isOutputConnected (connected, channel) ? "Out" : "NoOut") + std::to_string (channel + 1);
+
+        return name;
+    }
+
+    std::vector<Scenario> scenarios()
+    {
+        std::vector<Scenario> result;
+
+        // Every combination of connected and unconnected ports, kept for the whole run. The chain
+        // first closes on the signal's noise some 10000 samples in.
+        for (unsigned connected = 0; connected <= everyPort; ++connected)
+            result.push_back ({ connectionName (connected), 48000.0, 512, true,
+                                { { 512, connected }, { 512, connected }, { 4096, connected }, { 4096, connected },
+                                  { 4096, connected }, { 300, connected } } });
+
+        // Ports connected, disconnected (to null) and reconnected from one block to the next, at
+        // several rates and block lengths, the effect on and off.
+        const std::vector<Block> changing { { 4096, everyPort }, { 64, 0 }, { 1, input1 | output2 },
+                                            { 4096, input2 | output1 | output2 }, { 512, everyPort },
+                                            { 256, input1 | input2 | output1 }, { 7, output1 | output2 },
+                                            { 4096, input1 | output1 }, { 4096, everyPort } };
+        result.push_back ({ "ChangingAt44100", 44100.0, 512, true, changing });
+        result.push_back ({ "ChangingAt96000", 96000.0, 512, true, changing });
+        result.push_back ({ "ChangingWithTheEffectOff", 48000.0, 512, false, changing });
+
+        // Blocks longer than the host announced: the framework copes with those while every port
+        // is connected; with one unconnected the scratch covers its minimum length and the rest
+        // of each connected output is silence.
+        constexpr auto longBlock = Lv2PortGuard::minimumScratchLength + 1808;
+        result.push_back ({ "LongerBlocksThanAnnounced", 44100.0, 64, true,
+                            { { 64, everyPort }, { 4096, input1 | output1 }, { longBlock, everyPort },
+                              { longBlock, input1 | output1 | output2 }, { longBlock, input2 | output2 },
+                              { 64, everyPort } } });
+        return result;
+    }
+}
+
+class Lv2PortConnection : public testing::TestWithParam<Scenario>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        bundle = Bundle::read (STILLWAVE_LV2_BUNDLE_PATH);
+
+        // The library stays loaded for the whole run: its framework keeps threads of its own.
+        if (auto* library = dlopen (bundle.binaryPath.c_str(), RTLD_NOW | RTLD_LOCAL))
+            if (auto* getDescriptor = reinterpret_cast<LV2_Descriptor_Function> (dlsym (library, "lv2_descriptor")))
+                descriptor = getDescriptor (0);
+    }
+
+    uint32_t portIndex (const char* symbol) const
+    {
+        const auto found = bundle.portIndices.find (symbol);
+        return found != bundle.portIndices.end() ? found->second : std::numeric_limits<uint32_t>::max();
+    }
+
+    static inline Bundle bundle;
+    static inline const LV2_Descriptor* descriptor = nullptr;
+};
+
+TEST_P (Lv2PortConnection, ConnectedOutputsCarryTheChainsOutputOfTheConnectedInputs)
+{
+    ASSERT_NE (descriptor, nullptr) << dlerror();
+    const auto& scenario = GetParam();
+
+    const std::array<uint32_t, numChannels> inputPorts { portIndex ("audio_in_1"), portIndex ("audio_in_2") };
+    const std::array<uint32_t, numChannels> outputPorts { portIndex ("audio_out_1"), portIndex ("audio_out_2") };
+
+    HostFeatures features (scenario.maxBlockLength);
+    auto* instance = descriptor->instantiate (descriptor, scenario.sampleRate, STILLWAVE_LV2_BUNDLE_PATH, features.get());
+    ASSERT_NE (instance, nullptr);
+
+    ASSERT_FALSE (bundle.thresholdUri.empty());
+    EventPorts events (features.urids, bundle.thresholdUri);
+    float enabled = scenario.effectOn ? 1.0f : 0.0f;
+    descriptor->connect_port (instance, portIndex ("enabled"), &enabled);
+    descriptor->activate (instance);
+
+    const auto totalLength = std::accumulate (scenario.blocks.begin(), scenario.blocks.end(), 0u,
+                                              [] (uint32_t sum, const Block& block) { return sum + block.numSamples; });
+    const Channels signal { gatedToneWithNoise (static_cast<int> (totalLength), 1, 0.03f),
+                            gatedToneWithNoise (static_cast<int> (totalLength), 2, 0.07f) };
+
+    ReferenceChain reference (scenario.sampleRate, scenario.effectOn);
+    const auto scratchLength = Lv2PortGuard::scratchLengthFor (static_cast<uint32_t> (scenario.maxBlockLength), 0);
+    unsigned previouslyConnected = 0;
+    uint32_t start = 0;
+    bool anyOutputDiffersFromItsInput = false;
+
+    for (size_t blockIndex = 0; blockIndex < scenario.blocks.size(); ++blockIndex)
+    {
+        const auto& block = scenario.blocks[blockIndex];
+        SCOPED_TRACE ("block " + std::to_string (blockIndex) + ", " + connectionName (block.connected));
+
+        // Fresh buffers for every block, so that every connected port is connected anew; a port
+        // that was connected and is not now is connected to null, and one never connected is
+        // never mentioned.
+        Channels inputs, outputs, effectiveInputs;
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            const auto first = signal[static_cast<size_t> (channel)].begin() + start;
+            inputs[static_cast<size_t> (channel)].assign (first, first + block.numSamples);
+            outputs[static_cast<size_t> (channel)].assign (block.numSamples, 12345.0f);
+            effectiveInputs[static_cast<size_t> (channel)] = isInputConnected (block.connected, channel)
+                                                                 ? inputs[static_cast<size_t> (channel)]
+                                                                 : std::vector<float> (block.numSamples, 0.0f);
+        }
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            const auto index = static_cast<size_t> (channel);
+
+            if (isInputConnected (block.connected, channel))
+                descriptor->connect_port (instance, inputPorts[index], inputs[index].data());
+            else if (isInputConnected (previouslyConnected, channel))
+                descriptor->connect_port (instance, inputPorts[index], nullptr);
+
+            if (isOutputConnected (block.connected, channel))
+                descriptor->connect_port (instance, outputPorts[index], outputs[index].data());
+            else if (isOutputConnected (previouslyConnected, channel))
+                descriptor->connect_port (instance, outputPorts[index], nullptr);
+        }
+
+        descriptor->connect_port (instance, portIndex ("in"), events.getInput (blockIndex == 0 ? std::optional<float> (threshold) : std::nullopt));
+        descriptor->connect_port (instance, portIndex ("out"), events.getOutput());
+        descriptor->run (instance, block.numSamples);
+
+        const bool everyPortConnected = block.connected == everyPort;
+        const auto numProcessed = everyPortConnected ? block.numSamples : std::min (block.numSamples, scratchLength);
+        const auto expected = reference.process (effectiveInputs, numProcessed);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            const auto index = static_cast<size_t> (channel);
+            const auto first = signal[index].begin() + start;
+            EXPECT_TRUE (std::equal (first, first + block.numSamples, inputs[index].begin())) << "input " << channel + 1;
+
+            if (! isOutputConnected (block.connected, channel))
+                continue;
+
+            EXPECT_TRUE (sameSamples (outputs[index], expected[index])) << "output " << channel + 1;
+
+            if (! isInputConnected (block.connected, channel))
+                EXPECT_TRUE (isSilent (outputs[index])) << "output " << channel + 1 << " of silence";
+            else
+                anyOutputDiffersFromItsInput = anyOutputDiffersFromItsInput || outputs[index] != inputs[index];
+        }
+
+        previouslyConnected = block.connected;
+        start += block.numSamples;
+    }
+
+    descriptor->deactivate (instance);
+    descriptor->cleanup (instance);
+
+    // The comparison means something only if the chain changed what it was given.
+    const bool anyInputReachesAnOutput = std::any_of (scenario.blocks.begin(), scenario.blocks.end(), [] (const Block& block)
+    {
+        return (isInputConnected (block.connected, 0) && isOutputConnected (block.connected, 0))
+               || (isInputConnected (block.connected, 1) && isOutputConnected (block.connected, 1));
+    });
+
+    if (scenario.effectOn && anyInputReachesAnOutput)
+    {
+        EXPECT_TRUE (anyOutputDiffersFromItsInput);
+    }
+}
+
+namespace
+{
+    std::string scenarioName (const testing::TestParamInfo<Scenario>& scenario)
+    {
+        return scenario.param.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Patterns, Lv2PortConnection, testing::ValuesIn (scenarios()), scenarioName);
