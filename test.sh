@@ -22,6 +22,9 @@ if [ "${STILLWAVE_QUICK_TESTS:-0}" != 1 ]; then
     ./scripts/check-fuzz.sh
 fi
 
-# Some tests open real windows; xvfb-run gives them a display of their own.
-cd "$build_dir"
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --parallel "$(nproc)"
+# The plug-in validator over the three formats, as hosts load them.
+./scripts/check-validator.sh "$build_dir"
+
+# Some tests open real windows; xvfb-run gives them a display of their own. The suite's summary
+# comes last.
+(cd "$build_dir" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --parallel "$(nproc)")
