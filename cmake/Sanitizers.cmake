@@ -9,6 +9,21 @@ if(STILLWAVE_SANITIZE)
     add_link_options(-fsanitize=${STILLWAVE_SANITIZE})
 endif()
 
+# Assertions on in an optimised build: without NDEBUG the framework defines JUCE_DEBUG, so its own
+# assertions, message-thread checks and leak detectors run, and they report through the logger,
+# where the test main turns each one into a test failure. The address-sanitizer build uses it.
+option(STILLWAVE_ASSERTIONS "Keep assertions in an optimised build and fail tests on them" OFF)
+
+if(STILLWAVE_ASSERTIONS)
+    foreach(language C CXX)
+        foreach(config RELEASE RELWITHDEBINFO MINSIZEREL)
+            string(REPLACE "-DNDEBUG" "" CMAKE_${language}_FLAGS_${config} "${CMAKE_${language}_FLAGS_${config}}")
+        endforeach()
+    endforeach()
+
+    add_compile_definitions(JUCE_LOG_ASSERTIONS=1)
+endif()
+
 # The fuzzing build: clang only, everything instrumented for libFuzzer with the address and
 # undefined-behaviour checks; the harnesses in tests/fuzz link the fuzzer's own main.
 option(STILLWAVE_FUZZ "Build the libFuzzer harnesses (clang)" OFF)

@@ -11,16 +11,17 @@ export CCACHE_NOHASHDIR=true
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
-export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
+export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=1"
 
 run_with() {
-    local sanitizers=$1 build_dir=$2
-    echo "== Tests under -fsanitize=$sanitizers ($build_dir)"
+    local sanitizers=$1 build_dir=$2 assertions=$3
+    echo "== Tests under -fsanitize=$sanitizers ($build_dir, assertions $assertions)"
     cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DSTILLWAVE_SANITIZE="$sanitizers" \
-        -DSTILLWAVE_BUILD_BENCHMARKS=OFF > "$build_dir.configure.log"
+        -DSTILLWAVE_ASSERTIONS="$assertions" -DSTILLWAVE_BUILD_BENCHMARKS=OFF > "$build_dir.configure.log"
     cmake --build "$build_dir" --parallel "$(nproc)" > "$build_dir.build.log" || { tail -50 "$build_dir.build.log"; return 1; }
     (cd "$build_dir" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --parallel "$(nproc)")
 }
 
-run_with address,undefined build-asan
-run_with thread build-tsan
+# The framework's assertions are kept in the address-sanitizer build, where a failed one fails its test.
+run_with address,undefined build-asan ON
+run_with thread build-tsan OFF

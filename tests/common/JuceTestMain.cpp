@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 
 #if JUCE_LINUX
@@ -64,6 +66,31 @@ namespace
 }
 #endif
 
+namespace
+{
+    /** The framework reports a failed assertion through the logger (when assertions are kept, as
+        in the address-sanitizer build); each one fails the test that was running, and one outside
+        any test fails the run. */
+    class AssertionsFailTests : public juce::Logger
+    {
+    public:
+        void logMessage (const juce::String& message) override
+        {
+            std::fprintf (stderr, "%s\n", message.toRawUTF8());
+
+            if (! message.startsWith ("JUCE Assertion failure"))
+                return;
+
+            if (testing::UnitTest::GetInstance()->current_test_info() != nullptr)
+                ADD_FAILURE() << message;
+            else
+                failedOutsideTests = true;
+        }
+
+        std::atomic<bool> failedOutsideTests { false };
+    };
+}
+
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
@@ -82,6 +109,8 @@ int main (int argc, char** argv)
     ::setenv ("STILLWAVE_PRESETS_DIR", presetFolder.getFullPathName().toRawUTF8(), 1);
    #endif
 
+    AssertionsFailTests assertions;
+    juce::Logger::setCurrentLogger (&assertions);
     int result = 0;
 
     {
@@ -90,6 +119,14 @@ int main (int argc, char** argv)
         result = RUN_ALL_TESTS();
     }
 
+    juce::Logger::setCurrentLogger (nullptr);
     presetFolder.deleteRecursively();
+
+    if (assertions.failedOutsideTests)
+    {
+        std::fprintf (stderr, "A framework assertion failed outside the tests.\n");
+        return 1;
+    }
+
     return result;
 }
