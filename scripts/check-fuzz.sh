@@ -10,7 +10,8 @@ build_dir=build-fuzz
 
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=true
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 fuzzers=(StateFuzzer DocumentFuzzer PresetContentFuzzer)

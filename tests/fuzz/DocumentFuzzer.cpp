@@ -14,7 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         PluginState::removePresetBookkeeping (tree);
         PluginState::sanitiseParameterValues (tree, { "threshold", "is_on" });
         PluginState::formatParameterValues (tree);
-        (void) PluginState::toSingleLineText (tree);
+        const auto written = PluginState::toSingleLineText (tree);
+
+        // What we write, we read back to the same text.
+        const auto reread = PluginState::parseDocument (written);
+        fuzzCheck (reread != nullptr);
+        fuzzCheck (PluginState::toSingleLineText (juce::ValueTree::fromXml (*reread)) == written);
         (void) PluginState::readInteger (xml->getStringAttribute (PluginState::currentPresetProperty));
         (void) PluginState::readFlag (xml->getStringAttribute (PluginState::editedProperty));
     }

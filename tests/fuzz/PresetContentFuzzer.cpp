@@ -35,7 +35,6 @@ namespace
 
         juce::File folder = juce::File::createTempFile ("stillwave-fuzz-presets");
         std::unique_ptr<PresetsManager> store = std::make_unique<PresetsManager> (folder);
-        HushlineAudioProcessor processor;
     };
 }
 
@@ -44,15 +43,18 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     initialiseFrameworkOnce();
     static auto& fixture = *new Fixture();
     auto& store = *fixture.store;
+    // Each input loads into a fresh instance, and leaves the store as it found it but for the
+    // next id, so that a saved crash input reproduces on its own.
+    HushlineAudioProcessor processor;
 
     fuzzCheck (store.insertPreset ("Fuzzed", "Fuzz", textFromBytes (data, size)));
     const auto presets = store.getPresetsInCatalog ("Fuzz");
     fuzzCheck (presets.size() == 1);
     const int id = presets.getFirst().id;
 
-    store.loadPreset (fixture.processor, id);
+    store.loadPreset (processor, id);
 
-    const float threshold = fixture.processor.getParameters().getRawParameterValue (ParameterIds::threshold)->load();
+    const float threshold = processor.getParameters().getRawParameterValue (ParameterIds::threshold)->load();
     fuzzCheck (threshold >= 0.0f && threshold <= 1.0f);
     fuzzCheck (store.deletePreset (id));
 

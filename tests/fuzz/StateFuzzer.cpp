@@ -10,7 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     initialiseFrameworkOnce();
-    static auto& processor = *new HushlineAudioProcessor();
+    // A fresh instance for every input, so that a saved crash input reproduces on its own.
+    HushlineAudioProcessor processor;
 
     processor.setStateInformation (data, static_cast<int> (std::min<size_t> (size, 1 << 24)));
 

@@ -54,9 +54,15 @@ TEST (ProcessorHostileState, ShortOrMalformedChunksChangeNothing)
     for (size_t size = 0; size <= 8; ++size)
         cases.push_back ({ "first " + std::to_string (size) + " bytes", juce::MemoryBlock (envelope (good).getData(), size) });
 
+    auto wrongMagic = envelope (good);
+    static_cast<uint8_t*> (wrongMagic.getData())[0] = 0x57;
+    cases.push_back ({ "wrong magic", wrongMagic });
+    cases.push_back ({ "zero length", envelope (good, 0) });
     cases.push_back ({ "negative length", envelope (good, 0xffffffffu) });
     cases.push_back ({ "length of -2^31", envelope (good, 0x80000000u) });
     cases.push_back ({ "truncated text", envelope (good, 30) });
+    cases.push_back ({ "not XML", envelope ("threshold=0.9") });
+    cases.push_back ({ "another root tag", envelope (R"(<Hushlines currentPreset="5"><PARAM id="threshold" value="0.9"/></Hushlines>)") });
     cases.push_back ({ "invalid UTF-8 in the tag", envelope ("<Hush\xff\xfeline currentPreset=\"5\"/>") });
     cases.push_back ({ "nesting far too deep", envelope (nested (100000)) });
     cases.push_back ({ "entity expansion", envelope (entityBomb()) });
@@ -77,6 +83,7 @@ TEST (ProcessorHostileState, ShortOrMalformedChunksChangeNothing)
     for (const auto& [name, block] : cases)
     {
         HushlineAudioProcessor processor;
+        setValue (processor, ParameterIds::threshold, 0.3f);
         const auto before = stateText (processor);
 
         processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
@@ -174,22 +181,4 @@ TEST (ProcessorHostileState, AnEnormousDocumentIsReadWithoutHarm)
 
     EXPECT_FLOAT_EQ (value (processor, ParameterIds::threshold), 0.25f);
     expectSaneParameters (processor);
-}
-
-TEST (ProcessorHostileState, RandomBytesBehindAValidHeaderNeverCrash)
-{
-    juce::Random random (20261213);
-
-    for (int round = 0; round < 2000; ++round)
-    {
-        std::string text = "<Hushline";
-        const int length = random.nextInt (64);
-        for (int i = 0; i < length; ++i)
-            text += static_cast<char> (random.nextInt (256));
-
-        HushlineAudioProcessor processor;
-        const auto block = envelope (text, static_cast<uint32_t> (random.nextInt()));
-        processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
-        expectSaneParameters (processor);
-    }
 }

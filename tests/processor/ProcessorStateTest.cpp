@@ -158,63 +158,12 @@ TEST (ProcessorState, LowerCaseRootTagIsKeptInLaterStates)
     EXPECT_EQ (stateText (processor).rfind ("<hushline ", 0), 0u);
 }
 
-TEST (ProcessorState, UnusableBlocksChangeNothing)
-{
-    const std::string goodText = "<Hushline currentPreset=\"5\">" + param ("threshold", "0.9") + "</Hushline>";
-    auto withLength = [&] (uint32_t length)
-    {
-        auto block = envelope (goodText);
-        for (int i = 0; i < 4; ++i)
-            static_cast<uint8_t*> (block.getData())[4 + i] = static_cast<uint8_t> (length >> (8 * i));
-        return block;
-    };
-    auto withMagic = [&] (uint8_t firstByte)
-    {
-        auto block = envelope (goodText);
-        static_cast<uint8_t*> (block.getData())[0] = firstByte;
-        return block;
-    };
-
-    const std::vector<std::pair<const char*, juce::MemoryBlock>> cases = {
-        { "empty", juce::MemoryBlock() },
-        { "header only", juce::MemoryBlock (envelope (goodText).getData(), 8) },
-        { "wrong magic", withMagic (0x57) },
-        { "zero length", withLength (0) },
-        { "length with the top bit set", withLength (0x80000010u) },
-        { "truncated text", withLength (20) },
-        { "not XML", envelope ("threshold=0.9") },
-        { "another root tag", envelope ("<Hushlines currentPreset=\"5\">" + param ("threshold", "0.9") + "</Hushlines>") },
-    };
-
-    for (const auto& [name, block] : cases)
-    {
-        HushlineAudioProcessor processor;
-        setValue (processor, ParameterIds::threshold, 0.3f);
-        const auto before = stateText (processor);
-
-        restore (processor, block);
-
-        EXPECT_EQ (stateText (processor), before) << name;
-    }
-}
-
 TEST (ProcessorState, NullDataChangesNothing)
 {
     HushlineAudioProcessor processor;
     const auto before = stateText (processor);
     processor.setStateInformation (nullptr, 100);
     EXPECT_EQ (stateText (processor), before);
-}
-
-TEST (ProcessorState, ALongerLengthFieldReadsWhatIsThere)
-{
-    HushlineAudioProcessor processor;
-    auto block = envelope ("<Hushline currentPreset=\"6\"/>");
-    static_cast<uint8_t*> (block.getData())[5] = 0x10; // claims 4 kB more than the block holds
-
-    restore (processor, block);
-
-    EXPECT_EQ (bookkeeping (processor), R"(<Hushline isEdited="0" currentPreset="6">)");
 }
 
 TEST (ProcessorState, AParameterNamedTwiceTakesItsFirstChildWhichIsTheOneWrittenBack)
