@@ -264,3 +264,24 @@ TEST_F (RenderJobFiles, AFileWithAHeaderButNoFramesIsAnError)
     EXPECT_TRUE (result.getErrorMessage().contains ("no audio")) << result.getErrorMessage();
     EXPECT_FALSE (folder.getChildFile ("out.wav").exists());
 }
+
+TEST_F (RenderJobFiles, SwitchedOffTheRenderIsTheInputUntouched)
+{
+    const auto input = testSignal (2, 20000);
+    ASSERT_TRUE (writeWav (folder.getChildFile ("in.wav"), input, 48000.0));
+
+    auto o = options ("in.wav", "out.wav");
+    o.effectOn = false;
+    o.threshold = 1.0f; // the strongest reduction, were it on
+    const auto result = RenderJob (o).run();
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+
+    double outputRate = 0.0;
+    unsigned int bits = 0;
+    const auto output = readWav (o.output, outputRate, bits);
+    ASSERT_EQ (output.getNumSamples(), input.getNumSamples());
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            ASSERT_EQ (output.getSample (channel, i), input.getSample (channel, i)) << channel << ":" << i;
+}
