@@ -5,8 +5,9 @@
 #include "TestSignal.h"
 
 #include "common/AllocationTrap.h"
+#include "common/MessageLoop.h"
 
-#include "dsp/AudioProcessorDuplicator.h"
+#include "dsp/ReferenceNrUnit.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -96,22 +97,23 @@ namespace
     const HostedFormat hostedFormats[] { { "VST3", createVst3, vst3Bundle, true, "1.0.0" },
                                          { "LV2", createLv2, lv2Uri, false, "" } };
 
-    /** The channels through the noise-reduction chain, set up as the processor sets it up. */
+    /** What the effect, switched on, makes of the channels: each through the line-by-line model
+        of one noise-reduction unit, in blocks of the host's size. */
     Channels throughChain (Channels channels, float threshold)
     {
-        AudioProcessorDuplicator chain;
-        const float initialParameters[6] = { threshold, 0, 0, 0, 0, 0 };
-        chain.prepare (static_cast<float> (sampleRate), initialParameters, 3, 0, 0);
-        chain.setParameter (0, threshold);
-        chain.setFlags (0);
-
-        const auto length = static_cast<int> (channels.front().size());
-
-        for (int start = 0; start < length; start += blockSize)
+        for (auto& channel : channels)
         {
-            float* left = channels[0].data() + start;
-            float* right = channels.size() > 1 ? channels[1].data() + start : left;
-            chain.process (left, right, left, right, std::min (blockSize, length - start));
+            ReferenceNrUnit unit;
+            const float initialParameters[6] = { threshold, 0, 0, 0, 0, 0 };
+            unit.prepare (static_cast<float> (sampleRate), initialParameters, 3, 0, 0);
+            unit.setParameter (0, threshold);
+            const auto length = static_cast<int> (channel.size());
+
+            for (int start = 0; start < length; start += blockSize)
+            {
+                float* samples = channel.data() + start;
+                unit.process (samples, samples, samples, samples, std::min (blockSize, length - start));
+            }
         }
 
         return channels;
@@ -377,6 +379,63 @@ TEST_P (PluginFormatHost, AutomationOnTheAudioThreadAllocatesNothing)
 
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (releases, 0);
+}
+
+TEST_P (PluginFormatHost, TheWindowOpensAtItsSizeClosesAndOpensAgain)
+{
+    const auto plugin = createPlugin();
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (sampleRate, blockSize);
+
+    for (int opening = 0; opening < 2; ++opening)
+    {
+        SCOPED_TRACE (opening == 0 ? "first opening" : "reopened");
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+
+        // The host's window takes the size the plug-in's view asks for, once the view is attached.
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return editor->getWidth() == 400 && editor->getHeight() == 474; }))
+            << editor->getWidth() << " x " << editor->getHeight();
+
+        plugin->editorBeingDeleted (editor.get());
+        editor.reset();
+        EXPECT_TRUE (drainMessageQueue());
+        EXPECT_EQ (plugin->getActiveEditor(), nullptr);
+    }
+}
+
+TEST_P (PluginFormatHost, HostBypassPassesTheInputAndProcessingResumesAfterwards)
+{
+    const auto plugin = createPlugin();
+    ASSERT_NE (plugin, nullptr);
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE (bypass, nullptr) << "the format offers hosts a bypass";
+
+    constexpr float threshold = 0.8f;
+    parameterNamed (*plugin, thresholdName).setValueNotifyingHost (threshold);
+    plugin->prepareToPlay (sampleRate, blockSize);
+
+    const auto input = testSignal (2);
+    const auto half = static_cast<int> (input.front().size()) / 2 / blockSize * blockSize;
+    Channels firstHalf, secondHalf;
+
+    for (const auto& channel : input)
+    {
+        firstHalf.emplace_back (channel.begin(), channel.begin() + half);
+        secondHalf.emplace_back (channel.begin() + half, channel.end());
+    }
+
+    bypass->setValueNotifyingHost (1.0f);
+    EXPECT_EQ (throughPlugin (*plugin, firstHalf), firstHalf);
+
+    // Bypassed, the noise reduction was not run at all: taken off bypass it carries on as a
+    // chain that never saw the first half.
+    bypass->setValueNotifyingHost (0.0f);
+    const auto resumed = throughPlugin (*plugin, secondHalf);
+    EXPECT_NE (resumed, secondHalf);
+    EXPECT_EQ (resumed, throughChain (secondHalf, threshold));
 }
 
 namespace
