@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace
 {
@@ -22,9 +23,24 @@ Vst2Effect::~Vst2Effect()
         dispatch (Vst2::effClose);
 }
 
-Vst2::VstIntPtr Vst2Effect::hostCallback (Vst2::AEffect*, int opcode, int, Vst2::VstIntPtr, void*, float)
+std::mutex Vst2Effect::noticeLock;
+std::vector<Vst2Effect::ParameterNotice> Vst2Effect::notices;
+
+Vst2::VstIntPtr Vst2Effect::hostCallback (Vst2::AEffect*, int opcode, int index, Vst2::VstIntPtr, void*, float opt)
 {
+    if (opcode == Vst2::audioMasterAutomate || opcode == Vst2::audioMasterBeginEdit || opcode == Vst2::audioMasterEndEdit)
+    {
+        const std::lock_guard<std::mutex> guard (noticeLock);
+        notices.push_back ({ opcode, index, opcode == Vst2::audioMasterAutomate ? opt : 0.0f });
+    }
+
     return opcode == Vst2::audioMasterVersion ? hostVstVersion : 0;
+}
+
+std::vector<Vst2Effect::ParameterNotice> Vst2Effect::takeParameterNotices()
+{
+    const std::lock_guard<std::mutex> guard (noticeLock);
+    return std::exchange (notices, {});
 }
 
 Vst2::VstIntPtr Vst2Effect::dispatch (int opcode, int index, Vst2::VstIntPtr value, void* ptr, float opt) const

@@ -3,6 +3,7 @@
 #include "Vst2Interface.h"
 #include "Vst2Library.h"
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,24 @@ public:
     void stop() const;
     void setBypass (bool shouldBypass) const;
 
+    /** One notice the plug-in sent to the host about a parameter: an automated value, or the
+        start or end of a gesture. */
+    struct ParameterNotice
+    {
+        int opcode;
+        int index;
+        float value;
+
+        bool operator== (const ParameterNotice& other) const
+        {
+            return opcode == other.opcode && index == other.index && value == other.value;
+        }
+    };
+
+    /** The parameter notices every instance of the process sent since the last call, in order;
+        the plug-in may send them from its own message thread. */
+    static std::vector<ParameterNotice> takeParameterNotices();
+
     /** processReplacing over separate input and output buffers, in blocks of blockSize; returns
         the output channels. */
     std::vector<std::vector<float>> process (const std::vector<std::vector<float>>& input, int blockSize) const;
@@ -55,4 +74,7 @@ private:
                                          void* ptr, float opt);
 
     Vst2::AEffect* effect = nullptr;
+
+    static std::mutex noticeLock;
+    static std::vector<ParameterNotice> notices;
 };
