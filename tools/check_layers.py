@@ -1,0 +1,57 @@
+#!/usr/bin/env python3
+"""Checks the include rules between the folders of src/.
+
+The DSP is plain C++: no framework header reaches it. And the folders form layers that are only
+included downwards: dsp, then processor, then presets, then the window (controls and editor). The
+files at the top of src/ are where the layers meet and may include anything.
+
+Prints each offending include and exits 1; exits 0 when there is none.
+"""
+
+import pathlib
+import re
+import sys
+
+SRC = pathlib.Path(__file__).resolve().parent.parent / "src"
+
+# What each folder may include from src/, itself included.
+MAY_INCLUDE = {
+    "dsp": {"dsp"},
+    "processor": {"dsp", "processor"},
+    "presets": {"dsp", "processor", "presets"},
+    "controls": {"dsp", "processor", "presets", "controls"},
+    "editor": {"dsp", "processor", "presets", "controls", "editor"},
+}
+
+PROJECT_INCLUDE = re.compile(r'^\s*#\s*include\s*"([A-Za-z_]+)/')
+FRAMEWORK_INCLUDE = re.compile(r'^\s*#\s*include\s*[<"](juce_|JuceHeader)')
+
+
+def offences():
+    for path in sorted(SRC.rglob("*")):
+        if path.suffix not in (".h", ".cpp") or path.parent == SRC:
+            continue
+
+        folder = path.relative_to(SRC).parts[0]
+        allowed = MAY_INCLUDE.get(folder)
+
+        for number, line in enumerate(path.read_text(errors="replace").splitlines(), start=1):
+            where = f"{path.relative_to(SRC.parent)}:{number}"
+
+            if folder == "dsp" and FRAMEWORK_INCLUDE.match(line):
+                yield f"{where}: the DSP includes a framework header: {line.strip()}"
+
+            match = PROJECT_INCLUDE.match(line)
+            if allowed is not None and match and match.group(1) in MAY_INCLUDE and match.group(1) not in allowed:
+                yield f"{where}: {folder} includes {match.group(1)}, a layer above it: {line.strip()}"
+
+
+def main():
+    found = list(offences())
+    for offence in found:
+        print(offence)
+    return 1 if found else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
