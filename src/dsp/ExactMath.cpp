@@ -6,10 +6,11 @@
 #include <cstring>
 #include <limits>
 
-// Every function reduces its argument to x = k·ln2/256 + r with |r| <= ln2/512 (a little
-// more), so e^x = 2^(k div 256) · 2^((k mod 256)/256) · e^r: a power of two, a table entry
-// and a short polynomial. The error bounds quoted below are absolute on the value before
-// the power of two is applied, which lies in [0.998, 2).
+// Every stage reduces its argument to x = k·ln2/N + r with |r| <= ln2/2N (a little more),
+// so e^x = 2^(k div N) · 2^((k mod N)/N) · e^r: a power of two, a table entry and a short
+// polynomial; N is 256, and 512 in the quick stage of the float results. The error bounds
+// of the double-precision stages are absolute on the value before the power of two is
+// applied, which lies in [0.998, 2); those of the float results' quick stage are relative.
 //
 // The arithmetic must round every operation on its own: this file is compiled without
 // contraction into fused multiply-adds (-ffp-contract=off) and in SSE2 on every x86 target.
@@ -268,7 +269,7 @@ bool settleFloat (DoubleDouble y, double bound, float& result) noexcept
 
 // The quick stage of exp, and the second stage of the float results: e^(x1 + x2) / 2^octave
 // to within 2^−65.4 absolute, as the unevaluated sum high + low (|low| < 2^−18), for x1 a
-// double below 2^−9.5 or no finer than 2^−61 and |x2| < 2^−20. With T = leading (27 bits)
+// double below 2^−9.5 or no finer than 2^−61 and |x2| < 2^−22. With T = leading (27 bits)
 // and c = logGap:
 //    e^x = 2^octave · T · e^r,  r = x1 + x2 − k·ln2/256 − c.
 //  - r = rHigh − rRest to within 2^−75: rHigh = x1 − k·stepHigh is exact (k·stepHigh is,
@@ -378,9 +379,10 @@ float floatResult (double estimate, double x1, double x2, double x3, bool viaDou
     if (settleFloat ({ estimate, 0.0 }, estimate * quickFloatError, result))
         return result;
 
-    // The second stage adds x3 with x2 (its rounding is below 2^−100); rounding through a
-    // double moves the value by at most half a double's place, which the bound then covers,
-    // so a settled result is the rounding of that double too.
+    // The second stage takes x3 with x2 (that sum's rounding, below 2^−75, fits in the
+    // room of its bound); rounding through a double moves the value by at most half a
+    // double's place, which the bound then covers, so a settled result is the rounding of
+    // that double too.
     record (stage, ExactMath::Stage::second);
     const QuickExp second = quickExp (x1, x2 + x3);
     const double scale = powerOfTwo (second.k.octave);

@@ -5,6 +5,8 @@
 
 #include "dsp/ExactMath.h"
 
+#include <mpfr.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -169,6 +171,8 @@ DomainWalk::Report walk (const std::string& name, const std::vector<Range>& rang
                     check (item, item >= chunk.range.begin + chunk.range.stride ? &previous : nullptr, worker);
                 }
             }
+            // MPFR keeps per-thread caches until told otherwise.
+            mpfr_free_cache2 (MPFR_FREE_LOCAL_CACHE);
         });
     for (auto& thread : pool)
         thread.join();

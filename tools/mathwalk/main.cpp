@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mpfr.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,5 +90,6 @@ int main (int argc, char** argv)
         print (report);
         allRight = allRight && report.wrong == 0;
     }
+    mpfr_free_cache();
     return allRight ? 0 : 1;
 }
