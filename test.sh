@@ -15,11 +15,13 @@ cmake --build "$build_dir" --parallel "$(nproc)"
 # The DSP's portable scalar lanes, which every build without SIMD intrinsics uses (seconds).
 ./scripts/check-scalar-dsp.sh
 
-# The same suite under the address, undefined-behaviour and thread sanitizers, then the
-# fuzzers for a fixed time each. STILLWAVE_QUICK_TESTS=1 leaves them out while developing.
+# The same suite under the address, undefined-behaviour and thread sanitizers, the fuzzers
+# for a fixed time each, and the exhaustive proof of the DSP's exponentials (ctest runs a
+# sample of it). STILLWAVE_QUICK_TESTS=1 leaves them out while developing.
 if [ "${STILLWAVE_QUICK_TESTS:-0}" != 1 ]; then
     ./scripts/check-sanitizers.sh
     ./scripts/check-fuzz.sh
+    ./scripts/check-exact-math.sh "$build_dir"
 fi
 
 # The plug-in validator over the three formats, as hosts load them.

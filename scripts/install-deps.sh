@@ -6,7 +6,7 @@ packages=(
     g++ cmake make pkg-config git ccache
     clang libclang-rt-14-dev
     juce-modules-source fst-dev lv2-dev libsqlite3-dev
-    libgtest-dev libbenchmark-dev
+    libgtest-dev libbenchmark-dev libmpfr-dev
     xvfb xauth libx11-dev libxtst-dev
     fonts-dejavu-core imagemagick x11-utils libglib2.0-bin gsettings-desktop-schemas
 )

@@ -1,7 +1,8 @@
 #include "dsp/EnvelopeFollower.h"
 
+#include "dsp/ExactMath.h"
+
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
@@ -81,7 +82,8 @@ float EnvelopeFollower::fallingCurve (int32_t step) const noexcept
     if (step == 0)
         return segmentStart;
 
-    return static_cast<float> (static_cast<double> (segmentStart) * std::exp (-static_cast<double> (step) * fallingRate));
+    // Correctly rounded, so that the curve is the same whatever C library the build meets.
+    return static_cast<float> (static_cast<double> (segmentStart) * ExactMath::exp (-static_cast<double> (step) * fallingRate));
 }
 
 float EnvelopeFollower::risingCurve (int32_t step) const noexcept
@@ -89,6 +91,6 @@ float EnvelopeFollower::risingCurve (int32_t step) const noexcept
     if (step == 0)
         return segmentStart;
 
-    const float remaining = std::exp (-static_cast<float> (step) * risingRate);
+    const float remaining = ExactMath::expf (-static_cast<float> (step) * risingRate);
     return (1.0f - remaining) * (risingTarget - segmentStart) + segmentStart;
 }

@@ -1,7 +1,8 @@
 #include "dsp/GainLaw.h"
 
+#include "dsp/ExactMath.h"
+
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
@@ -22,7 +23,6 @@ constexpr float exponentPivot = 4.5f;
 // control per decade of gain, because the exponent's numerator counts the gap twice.
 constexpr float exponentDivisor = 0.121999994f;
 
-constexpr double gainBase = 10.0;
 constexpr float unityGain = 1.0f;
 constexpr float outputLimit = 0.95f;
 } // namespace
@@ -43,12 +43,13 @@ Float4 GainLaw::exponents (Float4 envelope, Float4 thresholdLevel) noexcept
 
 float GainLaw::apply (float input, float exponent) noexcept
 {
-    // pow is called only where its result can change the output: a non-negative
-    // exponent gives a gain of at least 1 (held to 1), and a zero input stays ±0 under
-    // any finite gain.
+    // The power is taken only where it can change the output: a non-negative exponent
+    // gives a gain of at least 1 (held to 1), and a zero input stays ±0 under any finite
+    // gain. It is 10^exponent rounded to double and then to float, as a correctly rounded
+    // pow (10, exponent) stored as float gives, the same with any C library.
     float gain = unityGain;
     if (exponent < 0.0f && input != 0.0f)
-        gain = static_cast<float> (std::pow (gainBase, static_cast<double> (exponent)));
+        gain = ExactMath::exp10AsFloat (exponent);
 
     return std::min (outputLimit, std::max (-outputLimit, std::min (unityGain, gain) * input));
 }

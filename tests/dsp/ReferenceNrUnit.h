@@ -2,9 +2,17 @@
 
 // A deliberately plain, line-by-line model of the noise-reduction unit, kept only to
 // check the optimised NR_Unit against: it computes all eight filter sums, shifts its
-// history one entry at a time and calls exp, expf and pow every time the algorithm
+// history one entry at a time and takes exp, expf and pow every time the algorithm
 // names them. Single-threaded; no attempt at speed.
+//
+// Those three are the correctly rounded ones of ExactMath, proved on all their arguments
+// by tools/mathwalk against MPFR, and not the C library's: no C library rounds them all
+// correctly, and they differ between libraries and CPUs, so a model on the C library
+// would disagree with the unit wherever its library errs (the unit's own code path is
+// still the model's own). The recorded golden output was made with glibc's functions;
+// that the model on ExactMath still gives it shows the change moved no sample here.
 
+#include "dsp/ExactMath.h"
 #include "dsp/IAudioProcessor.h"
 #include "dsp/NR_Tables.h"
 
@@ -200,8 +208,15 @@ private:
         const float h = (c - T >= 0.9f) ? T : c - 0.9f;
         const float k = h * 0.6666667f + 1.5f;
         const float exponent = ((k - T) * 2.0f + k + 0.6f - 4.5f) / 0.121999994f;
-        const float g = static_cast<float> (std::pow (10.0, static_cast<double> (exponent)));
+        const float g = tenToThe (exponent);
         return std::min (0.95f, std::max (-0.95f, std::min (1.0f, g) * x));
+    }
+
+    // (float) pow (10.0, e). ExactMath takes e up to 0; from there up, and for NaN, the
+    // gain law's min (1, g) gives 1 whatever g is.
+    static float tenToThe (float e)
+    {
+        return e <= 0.0f ? ExactMath::exp10AsFloat (e) : 1.0f;
     }
 
     void advanceEnvelope (float L)
@@ -224,7 +239,7 @@ private:
             previousEnvelope = E;
             const int32_t n = stepCount;
             envelope = static_cast<float> (static_cast<double> (segmentStart)
-                                           * std::exp (-static_cast<double> (n) * 0.00000273100375));
+                                           * ExactMath::exp (-static_cast<double> (n) * 0.00000273100375));
             stepCount = std::min (n + 1, 499999999);
         }
         else if (L > E)
@@ -232,7 +247,7 @@ private:
             startCurve();
             previousEnvelope = E;
             const int32_t n = stepCount;
-            const float w = expf (-static_cast<float> (n) * 0.000020246249f);
+            const float w = ExactMath::expf (-static_cast<float> (n) * 0.000020246249f);
             envelope = (1.0f - w) * (5.0f - segmentStart) + segmentStart;
             stepCount = std::min (n + 1, 499999999);
         }
