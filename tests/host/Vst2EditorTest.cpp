@@ -26,16 +26,32 @@ namespace
     constexpr int footswitchCentreX = 64 + 137;
     constexpr int footswitchCentreY = 44 + 165 + 132;
 
+    /** One connection for the whole run: a virtual display resets when its last client goes, and
+        refuses connections for a moment while it does. */
+    Display* openDisplay()
+    {
+        static Display* const display = XOpenDisplay (nullptr);
+        return display;
+    }
+
     /** A host's own top-level window on the virtual display, for the plug-in to open inside. */
     class HostWindow
     {
     public:
         HostWindow()
         {
-            display = XOpenDisplay (nullptr);
+            display = openDisplay();
 
             if (display == nullptr)
                 return;
+
+            // A bare virtual display has no window manager, and the framework names atoms that
+            // only a window manager creates; the server drops a client that names an unknown atom.
+            // Made here, they last as long as this connection.
+            for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE",
+                                      "WM_STATE", "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
+                                      "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO" })
+                XInternAtom (display, name, False);
 
             window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, editorWidth, editorHeight, 0, 0, 0);
             XSelectInput (display, window, StructureNotifyMask);
@@ -54,7 +70,7 @@ namespace
             if (display != nullptr)
             {
                 XDestroyWindow (display, window);
-                XCloseDisplay (display);
+                XFlush (display);
             }
         }
 
