@@ -53,6 +53,13 @@ namespace
                                       "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO" })
                 XInternAtom (display, name, False);
 
+            // The pointer goes back where it was when the window closes, so that the tests that run
+            // after these on the same display find it where they would have found it.
+            Window root = 0, child = 0;
+            int windowX = 0, windowY = 0;
+            unsigned int buttons = 0;
+            XQueryPointer (display, DefaultRootWindow (display), &root, &child, &pointerX, &pointerY, &windowX, &windowY, &buttons);
+
             window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, editorWidth, editorHeight, 0, 0, 0);
             XSelectInput (display, window, StructureNotifyMask);
             XMapWindow (display, window);
@@ -70,6 +77,7 @@ namespace
             if (display != nullptr)
             {
                 XDestroyWindow (display, window);
+                XTestFakeMotionEvent (display, -1, pointerX, pointerY, CurrentTime);
                 XFlush (display);
             }
         }
@@ -118,6 +126,7 @@ namespace
     private:
         Display* display = nullptr;
         Window window = 0;
+        int pointerX = 0, pointerY = 0;
     };
 
     /** Idles the editor, as hosts do from their own loop, until the condition holds. */
