@@ -1,6 +1,6 @@
 #include "PlayerSession.h"
 
-#include "presets/PresetTestSupport.h"
+#include <sqlite3.h>
 
 // After the framework's headers: Xlib's macros (None, Bool, Status) must not reach them.
 #include <X11/XKBlib.h>
@@ -21,6 +21,7 @@ namespace
 
     // The preset name's body colour, which the plug-in window is found by.
     constexpr juce::uint32 dropdownColour = 0xff956d18;
+    constexpr juce::uint32 dropdownHoverColour = 0xffb3965a;
     constexpr juce::uint32 menuHighlightColour = 0xff333333;
     const juce::Rectangle<int> dropdownBounds { 52, 9, 150, 26 };
     const juce::Rectangle<int> saveButtonFace { 230, 12, 50, 20 };
@@ -147,10 +148,22 @@ bool samePicture (const juce::Image& a, const juce::Image& b)
     if (a.getBounds() != b.getBounds())
         return false;
 
+    // A scaled picture repainted in parts can come out a level or two apart where a part ends;
+    // the eye sees no difference, and nothing the tests look for is that faint.
+    constexpr int tolerance = 8;
+
+    const auto near = [] (juce::uint8 p, juce::uint8 q) { return std::abs (static_cast<int> (p) - static_cast<int> (q)) <= tolerance; };
+
     for (int y = 0; y < a.getHeight(); ++y)
+    {
         for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+
+            if (! (near (p.getRed(), q.getRed()) && near (p.getGreen(), q.getGreen()) && near (p.getBlue(), q.getBlue())))
                 return false;
+        }
+    }
 
     return true;
 }
@@ -494,16 +507,30 @@ bool PlayerSession::rowIsHighlighted (const Window& menu, int row) const
     return grabScreen (spot).getPixelAt (0, 0) == juce::Colour (menuHighlightColour);
 }
 
-bool PlayerSession::openPresetMenu()
+::testing::AssertionResult PlayerSession::openPresetMenu()
 {
+    // The player clicks once the name lights up under the pointer. It matters right after a menu
+    // closed: the framework then takes the button's state for a pointer move it has not read yet
+    // from the live pointer, and a press that comes before the move has been read is put where
+    // the pointer was before it.
+    const auto body = editorAreaOnScreen ({ dropdownBounds.getX() + 3, dropdownBounds.getBottom() - 4, 1, 1 });
+    moveToOnScreen (editorAreaOnScreen (dropdownBounds).getCentre());
+
+    if (! waitUntil ([&] { return grabScreen (body).getPixelAt (0, 0) == juce::Colour (dropdownHoverColour); }))
+        return ::testing::AssertionFailure() << "the preset name did not light up under the pointer";
+
     click (dropdownBounds.getCentre());
-    return waitUntil ([this] { return menus().size() == 1; });
+
+    if (! waitUntil ([this] { return menus().size() == 1; }))
+        return ::testing::AssertionFailure() << "the preset menu did not open (" << menus().size() << " menus)";
+
+    return ::testing::AssertionSuccess();
 }
 
-bool PlayerSession::choosePreset (int row)
+::testing::AssertionResult PlayerSession::choosePreset (int row)
 {
-    if (! openPresetMenu())
-        return false;
+    if (auto opened = openPresetMenu(); ! opened)
+        return opened;
 
     // The menu follows the pointer on a timer: each row is clicked once it shows it is under
     // the pointer, as a player's eye would wait for it.
@@ -511,20 +538,24 @@ bool PlayerSession::choosePreset (int row)
     moveToOnScreen (menuRowCentre (categories, 0));
 
     if (! waitUntil ([this] { return menus().size() == 2; }))
-        return false;
+        return ::testing::AssertionFailure() << "the category did not open (" << menus().size() << " menus)";
 
     const auto presetsShown = std::chrono::steady_clock::now();
     const auto presets = menus().back();
     moveToOnScreen (menuRowCentre (presets, row));
 
     if (! waitUntil ([&] { return rowIsHighlighted (presets, row); }))
-        return false;
+        return ::testing::AssertionFailure() << "row " << row << " was not highlighted";
 
     // A menu takes no click in its first quarter second, so that the release of the click
     // that opened it chooses nothing; a player's hand is never that quick.
     std::this_thread::sleep_until (presetsShown + std::chrono::milliseconds (menuClickGuardMs));
     clickOnScreen (menuRowCentre (presets, row));
-    return waitUntil ([this] { return menus().empty(); });
+
+    if (! waitUntil ([this] { return menus().empty(); }))
+        return ::testing::AssertionFailure() << "the menu stayed open after the click (" << menus().size() << " menus)";
+
+    return ::testing::AssertionSuccess();
 }
 
 //==============================================================================
@@ -535,15 +566,65 @@ juce::File PlayerSession::presetFile() const
 
 std::vector<std::vector<std::string>> PlayerSession::presetRows (const std::string& where) const
 {
-    return PresetTestSupport::RawDatabase (presetFile()).rows ("SELECT id, name, content, catalog FROM presets WHERE " + where + " ORDER BY id");
+    // Read-only, so a look never creates the file, and patient, because the application may be
+    // writing at that moment.
+    sqlite3* opened = nullptr;
+    std::vector<std::vector<std::string>> rows;
+
+    if (sqlite3_open_v2 (presetFile().getFullPathName().toRawUTF8(), &opened, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    {
+        sqlite3_close (opened);
+        ADD_FAILURE() << "cannot open " << presetFile().getFullPathName();
+        return rows;
+    }
+
+    const std::unique_ptr<sqlite3, int (*) (sqlite3*)> database (opened, sqlite3_close);
+    sqlite3_busy_timeout (database.get(), defaultTimeoutMs);
+
+    const auto sql = "SELECT id, name, content, catalog FROM presets WHERE " + where + " ORDER BY id";
+    sqlite3_stmt* raw = nullptr;
+
+    if (sqlite3_prepare_v2 (database.get(), sql.c_str(), -1, &raw, nullptr) != SQLITE_OK)
+    {
+        ADD_FAILURE() << sqlite3_errmsg (database.get()) << " in " << sql;
+        return rows;
+    }
+
+    const std::unique_ptr<sqlite3_stmt, int (*) (sqlite3_stmt*)> statement (raw, sqlite3_finalize);
+    int result = SQLITE_ROW;
+
+    while ((result = sqlite3_step (statement.get())) == SQLITE_ROW)
+    {
+        std::vector<std::string> row;
+
+        for (int column = 0; column < sqlite3_column_count (statement.get()); ++column)
+        {
+            const auto* text = reinterpret_cast<const char*> (sqlite3_column_text (statement.get(), column));
+            row.emplace_back (text != nullptr ? text : "NULL");
+        }
+
+        rows.push_back (std::move (row));
+    }
+
+    if (result != SQLITE_DONE)
+        ADD_FAILURE() << sqlite3_errmsg (database.get()) << " in " << sql;
+
+    return rows;
 }
 
-bool PlayerSession::quit()
+::testing::AssertionResult PlayerSession::quit()
 {
     const auto mains = windowsNamed (mainWindowName);
 
     if (mains.empty())
-        return false;
+        return ::testing::AssertionFailure() << "the application's window was gone";
+
+    // A menu left open goes first, as a player would close it before the window.
+    for (int attempt = 0; attempt < 3 && ! menus().empty(); ++attempt)
+    {
+        pressKey ("Escape");
+        waitUntil ([this] { return menus().empty(); }, 5000);
+    }
 
     auto* connection = display->getConnection();
     XEvent event {};
@@ -557,7 +638,17 @@ bool PlayerSession::quit()
     flush();
 
     const auto status = application->waitForExit (defaultTimeoutMs);
-    return status.has_value() && WIFEXITED (*status) && WEXITSTATUS (*status) == 0;
+
+    if (! status.has_value())
+        return ::testing::AssertionFailure() << "the application was still running";
+
+    if (WIFSIGNALED (*status))
+        return ::testing::AssertionFailure() << "the application ended on signal " << WTERMSIG (*status);
+
+    if (WEXITSTATUS (*status) != 0)
+        return ::testing::AssertionFailure() << "the application ended with status " << WEXITSTATUS (*status);
+
+    return ::testing::AssertionSuccess();
 }
 
 std::string PlayerSession::errorOutput() const

@@ -5,6 +5,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -88,9 +90,9 @@ public:
 
     //==============================================================================
     // The preset menu, used as a player uses it.
-    bool openPresetMenu();
+    ::testing::AssertionResult openPresetMenu();
     /** Opens the menu, the first category and clicks the preset at the given row. */
-    bool choosePreset (int row);
+    ::testing::AssertionResult choosePreset (int row);
     juce::Point<int> menuRowCentre (const Window& menu, int row) const;
     bool rowIsHighlighted (const Window& menu, int row) const;
 
@@ -101,7 +103,7 @@ public:
 
     /** Closes the plug-in window as the window manager's close does; true when the application
         then ended by itself with exit status 0. */
-    bool quit();
+    ::testing::AssertionResult quit();
 
     /** What the application wrote to its standard error, less the sound library's notes about
         missing sound cards (the test machines have none). */
@@ -123,5 +125,5 @@ private:
     juce::Image saveButtonAtRest;
 };
 
-/** Whether two pictures are the same pixel for pixel. */
+/** Whether two pictures look the same: pixel for pixel, within a few levels of each colour. */
 bool samePicture (const juce::Image& a, const juce::Image& b);

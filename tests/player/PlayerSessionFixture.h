@@ -88,7 +88,13 @@ namespace PlayerSessionTestSupport
 
         bool waitForSaveDialogToClose()
         {
-            return session.waitUntil ([this] { return ! saveDialog().has_value(); }, 5000);
+            const auto closed = session.waitUntil ([this] { return ! saveDialog().has_value(); }, 5000);
+
+            if (! closed)
+                PlayerSession::savePicture (session.grabScreen (session.editorAreaOnScreen (wholeEditor).expanded (200)),
+                                            "player/save-dialog-still-open.png");
+
+            return closed;
         }
 
         void expectFactoryPresetsOnly()
