@@ -261,7 +261,6 @@ void TopToolBar::showSavePanel()
     }
 
     auto panel = std::make_unique<PresetSavingComponent> (processor, store);
-    auto* panelPtr = panel.get();
 
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = "Save Preset";
@@ -275,5 +274,9 @@ void TopToolBar::showSavePanel()
 
     // Modal but not blocking: the dialog deletes itself (and the panel) when it closes.
     saveDialog = options.launchAsync();
-    panelPtr->startEditingName();
+
+    // The window can only take the keyboard once the window manager has made it active, long
+    // after this call. It then hands the keyboard to its first field, the name, instead of
+    // keeping it itself.
+    saveDialog->setWantsKeyboardFocus (false);
 }
