@@ -1,14 +1,15 @@
 #include "controls/TopToolBar.h"
 
 #include "controls/ComponentIds.h"
+#include "controls/OrvaneLookAndFeel.h"
 #include "controls/PresetSavingComponent.h"
 #include "presets/PresetsManager.h"
 
 namespace
 {
     constexpr juce::uint32 barColour = 0xff000000;
-    constexpr juce::uint32 buttonColour = 0xff282828;
-    constexpr juce::uint32 buttonTextColour = 0xffbcbbb5;
+    constexpr juce::uint32 buttonColour = OrvaneLookAndFeel::toolBarButtonColour;
+    constexpr juce::uint32 buttonTextColour = OrvaneLookAndFeel::toolBarButtonTextColour;
 
     constexpr juce::uint32 arrowColour = 0xffd3d3d3;
     constexpr juce::uint32 arrowPressedColour = 0xffe19f11;

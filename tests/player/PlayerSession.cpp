@@ -188,7 +188,10 @@ PlayerSession::PlayerSession (int displayScale)
                                                 home.getFullPathName().toStdString(), logs.getFullPathName().toStdString());
 
     if (! display->isReady())
+    {
+        startProblem = "the virtual display or its window manager did not start";
         return;
+    }
 
     Subprocess::Options options;
     options.arguments = { STILLWAVE_STANDALONE_PATH };
@@ -206,7 +209,19 @@ PlayerSession::PlayerSession (int displayScale)
     application = std::make_unique<Subprocess> (options);
 
     if (waitUntil ([this] { return locateEditor(); }, startTimeoutMs))
+    {
         saveButtonAtRest = grabEditor (saveButtonFace);
+    }
+    else
+    {
+        const auto mains = windowsNamed (mainWindowName);
+        startProblem = ! application->isRunning() ? "the application ended"
+                     : mains.empty() ? "the application's window did not show"
+                                     : "the plug-in window was not found at scale " + std::to_string (scale);
+
+        if (! mains.empty())
+            savePicture (grabScreen (mains.front().bounds), "player/start-problem.png");
+    }
 }
 
 PlayerSession::~PlayerSession()
@@ -610,6 +625,19 @@ std::vector<std::vector<std::string>> PlayerSession::presetRows (const std::stri
         ADD_FAILURE() << sqlite3_errmsg (database.get()) << " in " << sql;
 
     return rows;
+}
+
+bool PlayerSession::changePresetFile (const std::string& sql) const
+{
+    sqlite3* opened = nullptr;
+    const auto result = sqlite3_open_v2 (presetFile().getFullPathName().toRawUTF8(), &opened, SQLITE_OPEN_READWRITE, nullptr);
+    const std::unique_ptr<sqlite3, int (*) (sqlite3*)> database (opened, sqlite3_close);
+
+    if (result != SQLITE_OK)
+        return false;
+
+    sqlite3_busy_timeout (database.get(), defaultTimeoutMs);
+    return sqlite3_exec (database.get(), sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 ::testing::AssertionResult PlayerSession::quit()

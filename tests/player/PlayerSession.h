@@ -42,6 +42,9 @@ public:
 
     /** True once the application's window is on the screen and painted. */
     bool isReady() const noexcept { return editorOrigin.has_value(); }
+
+    /** What went wrong when the session is not ready. */
+    const std::string& getStartProblem() const noexcept { return startProblem; }
     int getScale() const noexcept { return scale; }
 
     //==============================================================================
@@ -101,6 +104,9 @@ public:
     juce::File presetFile() const;
     std::vector<std::vector<std::string>> presetRows (const std::string& where = "1") const;
 
+    /** Changes the preset file behind the application's back, as another program would. */
+    bool changePresetFile (const std::string& sql) const;
+
     /** Closes the plug-in window as the window manager's close does; true when the application
         then ended by itself with exit status 0. */
     ::testing::AssertionResult quit();
@@ -123,6 +129,7 @@ private:
     std::unique_ptr<Subprocess> application;
     std::optional<juce::Point<int>> editorOrigin;
     juce::Image saveButtonAtRest;
+    std::string startProblem;
 };
 
 /** Whether two pictures look the same: pixel for pixel, within a few levels of each colour. */

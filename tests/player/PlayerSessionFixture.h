@@ -49,9 +49,11 @@ namespace PlayerSessionTestSupport
     class PlayerSessionTest : public ::testing::Test
     {
     protected:
+        explicit PlayerSessionTest (int displayScale = 1) : session (displayScale) {}
+
         void SetUp() override
         {
-            ASSERT_TRUE (session.isReady()) << "the application's window did not show";
+            ASSERT_TRUE (session.isReady()) << session.getStartProblem();
         }
 
         void TearDown() override

@@ -21,23 +21,31 @@ namespace
         return 0;
     }
 
-    bool hasWindowManager (Display* display)
+    bool rootHasProperty (Display* display, const char* name, Atom type)
     {
-        // A window manager that follows the desktop conventions announces itself on the root.
-        const auto check = XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", False);
-        Atom type = 0;
+        const auto property = XInternAtom (display, name, False);
+        Atom actualType = 0;
         int format = 0;
         unsigned long count = 0, remaining = 0;
         unsigned char* data = nullptr;
 
-        const auto result = XGetWindowProperty (display, DefaultRootWindow (display), check, 0, 1, False, XA_WINDOW,
-                                                &type, &format, &count, &remaining, &data);
-        const auto found = result == Success && data != nullptr && count == 1;
+        const auto result = XGetWindowProperty (display, DefaultRootWindow (display), property, 0, 4, False, type,
+                                                &actualType, &format, &count, &remaining, &data);
+        const auto found = result == Success && data != nullptr && count > 0;
 
         if (data != nullptr)
             XFree (data);
 
         return found;
+    }
+
+    bool hasWindowManager (Display* display)
+    {
+        // A window manager that follows the desktop conventions announces itself on the root, and
+        // publishes the work area, without which the framework takes no display scale from the
+        // desktop's settings.
+        return rootHasProperty (display, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW)
+            && rootHasProperty (display, "_NET_WORKAREA", XA_CARDINAL);
     }
 }
 
