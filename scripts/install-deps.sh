@@ -9,6 +9,8 @@ packages=(
     libgtest-dev libbenchmark-dev libmpfr-dev
     xvfb xauth libx11-dev libxtst-dev
     fonts-dejavu-core imagemagick x11-utils libglib2.0-bin gsettings-desktop-schemas
+    # The player's sessions: a plain window manager and real input through the test extension.
+    openbox libx11-dev libxtst-dev
 )
 
 missing=()

@@ -1,11 +1,47 @@
 #include "controls/DropdownButton.h"
 
+#include <functional>
+
 namespace
 {
     constexpr juce::uint32 bodyColour = 0xff956d18;
     constexpr juce::uint32 bodyColourHighlighted = 0xffb3965a;
     constexpr juce::uint32 arrowColour = 0x7fffffff;
 }
+
+/** The transparent cover over the window while the menu is open. The framework passes the click
+    that closes a menu on to whatever lies under the pointer once the menu has gone; with the
+    cover there, that is the cover, and the click changes nothing. A press that closed the menu
+    keeps the cover until it is released, so its drag and release reach nothing either. */
+class DropdownButton::ClickGuard : public juce::Component
+{
+public:
+    explicit ClickGuard (std::function<void()> onReleased)
+        : onRelease (std::move (onReleased))
+    {
+        setInterceptsMouseClicks (true, false);
+        setWantsKeyboardFocus (false);
+        setMouseClickGrabsKeyboardFocus (false);
+        setAccessible (false);
+        setAlwaysOnTop (true);
+    }
+
+    bool isPressed() const noexcept { return pressed; }
+
+    void mouseDown (const juce::MouseEvent&) override { pressed = true; }
+
+    void mouseUp (const juce::MouseEvent&) override
+    {
+        pressed = false;
+        onRelease();
+    }
+
+private:
+    std::function<void()> onRelease;
+    bool pressed = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClickGuard)
+};
 
 DropdownButton::DropdownButton()
 {
@@ -14,7 +50,13 @@ DropdownButton::DropdownButton()
 
 DropdownButton::~DropdownButton()
 {
+    clickGuard.reset();
     juce::Button::removeListener (this);
+}
+
+juce::Component* DropdownButton::getClickGuard() const noexcept
+{
+    return clickGuard.get();
 }
 
 void DropdownButton::addListener (Listener* listener)
@@ -70,6 +112,8 @@ void DropdownButton::buttonClicked (juce::Button*)
                              .withTargetComponent (this)
                              .withMaximumNumColumns (1);
 
+    coverWindow();
+
     // The menu may outlive the button (the editor can close while it is open).
     menu.showMenuAsync (options, [safeThis = juce::Component::SafePointer<DropdownButton> (this)] (int itemId)
     {
@@ -78,8 +122,59 @@ void DropdownButton::buttonClicked (juce::Button*)
     });
 }
 
+juce::Component& DropdownButton::coveredArea()
+{
+    // The outermost component inside any window frame: the editor in a host, the application's
+    // content in the standalone. A window frame itself takes no children.
+    juce::Component* area = this;
+
+    while (auto* parent = area->getParentComponent())
+    {
+        if (dynamic_cast<juce::ResizableWindow*> (parent) != nullptr)
+            break;
+
+        area = parent;
+    }
+
+    return *area;
+}
+
+void DropdownButton::coverWindow()
+{
+    menuIsOpen = true;
+
+    // Released on the guard's own mouse-up, so it goes after that call has returned.
+    clickGuard = std::make_unique<ClickGuard> ([safeThis = juce::Component::SafePointer<DropdownButton> (this)]
+    {
+        juce::MessageManager::callAsync ([safeThis]
+        {
+            if (safeThis != nullptr)
+                safeThis->uncoverWindowUnlessPressed();
+        });
+    });
+
+    auto& area = coveredArea();
+    area.addAndMakeVisible (*clickGuard);
+    clickGuard->setBounds (area.getLocalBounds());
+}
+
+void DropdownButton::uncoverWindowUnlessPressed()
+{
+    if (! menuIsOpen && clickGuard != nullptr && ! clickGuard->isPressed())
+        clickGuard.reset();
+}
+
 void DropdownButton::menuClosed (int itemId)
 {
+    menuIsOpen = false;
+    uncoverWindowUnlessPressed();
+
+    // On X11 the window manager's notice that the menu no longer covers the window can sit
+    // unread in the client library's queue (the framework reads the connection only when it
+    // becomes readable) until some other event arrives, leaving the menu's picture on the
+    // screen. The window is painted anew from here instead.
+    coveredArea().repaint();
+
     if (itemId != 0)
     {
         const juce::Component::BailOutChecker checker (this);

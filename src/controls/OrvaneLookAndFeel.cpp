@@ -1,6 +1,7 @@
 #include "controls/OrvaneLookAndFeel.h"
 
 #include "controls/CatalogEditLabel.h"
+#include "controls/OrvaneAlertWindow.h"
 #include "controls/OrvaneDocumentWindowButton.h"
 
 OrvaneLookAndFeel::OrvaneLookAndFeel()
@@ -17,6 +18,10 @@ OrvaneLookAndFeel::OrvaneLookAndFeel()
     setColour (juce::TextButton::textColourOffId, juce::Colour (0xff777777));
     setColour (juce::TextButton::buttonColourId, juce::Colour (0x00000000));
     setColour (juce::Label::textColourId, juce::Colour (0xffcccccc));
+    // The save dialog's panel, with the menus' grey hairline around it.
+    setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xff2e2e31));
+    setColour (juce::AlertWindow::textColourId, juce::Colour (0xffdddddd));
+    setColour (juce::AlertWindow::outlineColourId, juce::Colour (0xff515152));
 
     setUsingNativeAlertWindows (true);
 }
@@ -127,6 +132,79 @@ juce::Font OrvaneLookAndFeel::getSliderPopupFont (juce::Slider&)
 int OrvaneLookAndFeel::getSliderPopupPlacement (juce::Slider&)
 {
     return juce::BubbleComponent::above | juce::BubbleComponent::below;
+}
+
+juce::AlertWindow* OrvaneLookAndFeel::createAlertWindow (const juce::String& title, const juce::String& message,
+                                                         const juce::String& button1, const juce::String& button2,
+                                                         const juce::String& button3, juce::MessageBoxIconType iconType,
+                                                         int numButtons, juce::Component* associatedComponent)
+{
+    auto window = std::make_unique<OrvaneAlertWindow> (title, message, iconType, associatedComponent);
+
+    // The framework's keys: return for the first button, escape for the one that cancels, and
+    // each button's first letter while the letters differ.
+    const auto letterOf = [] (const juce::String& text)
+    {
+        return juce::KeyPress (static_cast<int> (juce::CharacterFunctions::toLowerCase (text[0])), 0, 0);
+    };
+
+    const auto escape = juce::KeyPress (juce::KeyPress::escapeKey);
+    const auto returnKey = juce::KeyPress (juce::KeyPress::returnKey);
+
+    if (numButtons == 1)
+    {
+        window->addOrvaneButton (button1, 0, escape, returnKey);
+    }
+    else if (numButtons == 2)
+    {
+        const auto letter1 = letterOf (button1);
+        const auto letter2 = letterOf (button2);
+        window->addOrvaneButton (button1, 1, returnKey, letter1);
+        window->addOrvaneButton (button2, 0, escape, letter1 == letter2 ? juce::KeyPress() : letter2);
+    }
+    else if (numButtons == 3)
+    {
+        const auto letter1 = letterOf (button1);
+        const auto letter2 = letterOf (button2);
+        window->addOrvaneButton (button1, 1, letter1);
+        window->addOrvaneButton (button2, 2, letter1 == letter2 ? juce::KeyPress() : letter2);
+        window->addOrvaneButton (button3, 0, escape);
+    }
+
+    for (auto* button : window->getButtons())
+    {
+        button->setColour (juce::TextButton::buttonColourId, juce::Colour (toolBarButtonColour));
+        button->setColour (juce::TextButton::textColourOffId, juce::Colour (toolBarButtonTextColour));
+    }
+
+    return window.release();
+}
+
+int OrvaneLookAndFeel::getAlertWindowButtonHeight()
+{
+    return OrvaneAlertWindow::buttonHeight;
+}
+
+juce::Font OrvaneLookAndFeel::getAlertWindowTitleFont()
+{
+    return juce::Font (15.0f, juce::Font::bold);
+}
+
+juce::Font OrvaneLookAndFeel::getAlertWindowMessageFont()
+{
+    return juce::Font (14.0f);
+}
+
+juce::Font OrvaneLookAndFeel::getAlertWindowFont()
+{
+    return juce::Font (14.0f);
+}
+
+juce::Array<int> OrvaneLookAndFeel::getWidthsForTextButtons (juce::AlertWindow&, const juce::Array<juce::TextButton*>& buttons)
+{
+    juce::Array<int> widths;
+    widths.insertMultiple (0, OrvaneAlertWindow::buttonWidth, buttons.size());
+    return widths;
 }
 
 void OrvaneLookAndFeel::drawDocumentWindowTitleBar (juce::DocumentWindow& window, juce::Graphics& g, int w, int h,

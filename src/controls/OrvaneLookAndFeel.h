@@ -3,7 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The plug-in's one drawing style: dark surfaces, grey text and an amber accent, flat buttons
-    that join into groups, compact menus and a plain black value bubble.
+    that join into groups, compact menus, a plain black value bubble, and alert boxes of its own
+    where the platform has no native ones.
 
     Everything it does not override is drawn by the framework's dark V4 scheme with the colours
     set in the constructor. All calls come from the framework on the message thread.
@@ -13,6 +14,10 @@ class OrvaneLookAndFeel : public juce::LookAndFeel_V4
 public:
     /** The amber that marks focus and the highlighted menu entry. */
     static constexpr juce::uint32 accentColour = 0xffe19f11;
+
+    /** The tool bar's buttons: a dark face with light grey text. */
+    static constexpr juce::uint32 toolBarButtonColour = 0xff282828;
+    static constexpr juce::uint32 toolBarButtonTextColour = 0xffbcbbb5;
 
     OrvaneLookAndFeel();
 
@@ -41,6 +46,18 @@ public:
     // Slider
     juce::Font getSliderPopupFont (juce::Slider& slider) override;
     int getSliderPopupPlacement (juce::Slider& slider) override;
+
+    // AlertWindow: only where the platform has no native alert box (Linux); elsewhere the
+    // framework shows the native one and never asks for these.
+    juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message,
+                                          const juce::String& button1, const juce::String& button2,
+                                          const juce::String& button3, juce::MessageBoxIconType iconType,
+                                          int numButtons, juce::Component* associatedComponent) override;
+    int getAlertWindowButtonHeight() override;
+    juce::Font getAlertWindowTitleFont() override;
+    juce::Font getAlertWindowMessageFont() override;
+    juce::Font getAlertWindowFont() override;
+    juce::Array<int> getWidthsForTextButtons (juce::AlertWindow& window, const juce::Array<juce::TextButton*>& buttons) override;
 
     // DocumentWindow
     void drawDocumentWindowTitleBar (juce::DocumentWindow& window, juce::Graphics& g, int w, int h,

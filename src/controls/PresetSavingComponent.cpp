@@ -25,6 +25,10 @@ PresetSavingComponent::PresetSavingComponent (juce::AudioProcessor& p, PresetsMa
     categoryLabel.setJustificationType (juce::Justification::centred);
     categoryLabel.setText ("Category", juce::dontSendNotification);
 
+    // A click on the captions counts as a click on the panel's background.
+    nameLabel.setInterceptsMouseClicks (false, false);
+    categoryLabel.setInterceptsMouseClicks (false, false);
+
     nameEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (inputColour));
     nameEditor.setColour (juce::TextEditor::outlineColourId, juce::Colour (0x00000000));
     // Typed and pasted characters outside the set are dropped, so a stored name never holds a
@@ -34,6 +38,10 @@ PresetSavingComponent::PresetSavingComponent (juce::AudioProcessor& p, PresetsMa
     nameEditor.setJustification (juce::Justification::centredLeft);
     nameEditor.setTextToShowWhenEmpty ("Please enter a preset name", juce::Colour (placeholderColour));
     nameEditor.onReturnKey = [this] { storeAndClose(); };
+    // Escape belongs to the dialog, which closes on it; a text editor keeps the key otherwise.
+    nameEditor.setEscapeAndReturnKeysConsumed (false);
+    // The field the dialog hands the keyboard to when it becomes the active window.
+    nameEditor.setExplicitFocusOrder (1);
 
     categoryBox.setColour (juce::ComboBox::backgroundColourId, juce::Colour (inputColour));
     categoryBox.setColour (juce::ComboBox::outlineColourId, juce::Colour (0x00000000));
@@ -98,10 +106,11 @@ void PresetSavingComponent::resized()
     nameEditor.setIndents (5, topIndent);
 }
 
-void PresetSavingComponent::startEditingName()
+void PresetSavingComponent::mouseDown (const juce::MouseEvent&)
 {
-    if (nameEditor.isShowing())
-        nameEditor.grabKeyboardFocus();
+    // A click beside the fields ends the typing, as on any desktop dialog: with no field
+    // focused, the keys (escape among them) go to the dialog itself.
+    giveAwayKeyboardFocus();
 }
 
 void PresetSavingComponent::buttonClicked (juce::Button* button)

@@ -10,6 +10,9 @@ class PresetsManager;
     OK stores the processor's present state as a new preset and closes the dialog; it does not
     make that preset current. When the name or the category is empty, or the store could not
     write the row, a message box says so and the dialog stays open with everything typed.
+
+    The name field is the first to take the keyboard when the dialog becomes active, and escape
+    reaches the dialog (which closes on it, storing nothing) wherever the keyboard is.
     Message thread only; the panel exists only while its dialog is open.
 */
 class PresetSavingComponent : public juce::Component,
@@ -26,9 +29,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
-
-    /** Puts the caret into the name field, so typing can start at once. */
-    void startEditingName();
+    void mouseDown (const juce::MouseEvent& event) override;
 
 private:
     void buttonClicked (juce::Button* button) override;

@@ -1,14 +1,15 @@
 #include "controls/TopToolBar.h"
 
 #include "controls/ComponentIds.h"
+#include "controls/OrvaneLookAndFeel.h"
 #include "controls/PresetSavingComponent.h"
 #include "presets/PresetsManager.h"
 
 namespace
 {
     constexpr juce::uint32 barColour = 0xff000000;
-    constexpr juce::uint32 buttonColour = 0xff282828;
-    constexpr juce::uint32 buttonTextColour = 0xffbcbbb5;
+    constexpr juce::uint32 buttonColour = OrvaneLookAndFeel::toolBarButtonColour;
+    constexpr juce::uint32 buttonTextColour = OrvaneLookAndFeel::toolBarButtonTextColour;
 
     constexpr juce::uint32 arrowColour = 0xffd3d3d3;
     constexpr juce::uint32 arrowPressedColour = 0xffe19f11;
@@ -261,7 +262,6 @@ void TopToolBar::showSavePanel()
     }
 
     auto panel = std::make_unique<PresetSavingComponent> (processor, store);
-    auto* panelPtr = panel.get();
 
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = "Save Preset";
@@ -275,5 +275,9 @@ void TopToolBar::showSavePanel()
 
     // Modal but not blocking: the dialog deletes itself (and the panel) when it closes.
     saveDialog = options.launchAsync();
-    panelPtr->startEditingName();
+
+    // The window can only take the keyboard once the window manager has made it active, long
+    // after this call. It then hands the keyboard to its first field, the name, instead of
+    // keeping it itself.
+    saveDialog->setWantsKeyboardFocus (false);
 }
