@@ -34,6 +34,8 @@ namespace
             if (! session.waitUntil ([this] { return alertBox().has_value() && session.hasKeyboardFocus (*alertBox()); }))
             {
                 ADD_FAILURE() << "no " << name << " box";
+                PlayerSession::savePicture (session.grabScreen (session.editorAreaOnScreen (wholeEditor).expanded (100 * session.getScale())),
+                                            "player/no-" + name + "-box.png");
                 return std::nullopt;
             }
 

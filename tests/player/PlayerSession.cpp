@@ -29,6 +29,12 @@ namespace
     // How long a click holds the button down, as a hand does.
     constexpr int buttonHoldMs = 80;
 
+    // How long a hand rests on a target before pressing (see PlayerSession::arriveAt).
+    constexpr int handSettleMs = 150;
+
+    // How often a waiting hand stirs (see PlayerSession::Hand).
+    constexpr int handStirMs = 700;
+
     // How long a fresh menu ignores clicks (the framework's rule), with a margin.
     constexpr int menuClickGuardMs = 400;
 
@@ -289,9 +295,20 @@ void PlayerSession::moveToOnScreen (juce::Point<int> screenPosition)
     flush();
 }
 
-void PlayerSession::clickOnScreen (juce::Point<int> screenPosition)
+void PlayerSession::arriveAt (juce::Point<int> screenPosition)
 {
     moveToOnScreen (screenPosition);
+
+    // A hand comes to rest on the target before it presses. It matters on X11: after a menu or a
+    // text editor has asked for the live pointer state, the framework takes the button state for
+    // the next pointer move it reads from the live pointer, so a press that is already down by
+    // then is put where the pointer was before the move.
+    std::this_thread::sleep_for (std::chrono::milliseconds (handSettleMs));
+}
+
+void PlayerSession::clickOnScreen (juce::Point<int> screenPosition)
+{
+    arriveAt (screenPosition);
     XTestFakeButtonEvent (display->getConnection(), 1, True, CurrentTime);
     flush();
 
@@ -315,7 +332,7 @@ void PlayerSession::click (juce::Point<int> editorPosition)
 void PlayerSession::drag (juce::Point<int> from, juce::Point<int> to)
 {
     auto* connection = display->getConnection();
-    moveTo (from);
+    arriveAt (toScreen (from));
     XTestFakeButtonEvent (connection, 1, True, CurrentTime);
     flush();
 
@@ -331,7 +348,7 @@ void PlayerSession::drag (juce::Point<int> from, juce::Point<int> to)
 
 void PlayerSession::turnWheel (juce::Point<int> editorPosition, int notchesUp)
 {
-    moveTo (editorPosition);
+    arriveAt (toScreen (editorPosition));
 
     // Buttons 4 and 5 are the wheel's notches up and down.
     const auto button = notchesUp > 0 ? 4u : 5u;
@@ -472,14 +489,31 @@ bool PlayerSession::hasKeyboardFocus (const Window& window) const
     return focused == window.id;
 }
 
-bool PlayerSession::waitUntil (const std::function<bool()>& condition, int timeoutMs) const
+bool PlayerSession::waitUntil (const std::function<bool()>& condition, int timeoutMs, Hand hand)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::milliseconds (timeoutMs);
+    auto nextStir = start + std::chrono::milliseconds (handStirMs);
 
     while (! condition())
     {
-        if (std::chrono::steady_clock::now() >= deadline)
+        const auto now = std::chrono::steady_clock::now();
+
+        if (now >= deadline)
             return false;
+
+        if (hand == Hand::restless && now >= nextStir)
+        {
+            auto* connection = display->getConnection();
+            ::Window root = 0, child = 0;
+            int x = 0, y = 0, windowX = 0, windowY = 0;
+            unsigned int mask = 0;
+            XQueryPointer (connection, DefaultRootWindow (connection), &root, &child, &x, &y, &windowX, &windowY, &mask);
+            XTestFakeMotionEvent (connection, -1, x + 1, y, CurrentTime);
+            XTestFakeMotionEvent (connection, -1, x, y, CurrentTime);
+            flush();
+            nextStir = now + std::chrono::milliseconds (handStirMs);
+        }
 
         std::this_thread::sleep_for (std::chrono::milliseconds (20));
     }

@@ -80,7 +80,21 @@ public:
     /** Whether keys typed now go to the window: the window manager made it the active one. */
     bool hasKeyboardFocus (const Window& window) const;
 
-    bool waitUntil (const std::function<bool()>& condition, int timeoutMs = defaultTimeoutMs) const;
+    /** How the hand rests on the mouse while the session waits for the application. */
+    enum class Hand
+    {
+        /** Now and then the pointer moves by a pixel and back, as a hand on a mouse does. The
+            framework on X11 reads events that reached the client library's queue during one of
+            its own requests only once the connection has something new to read; a player's
+            restless hand provides that, a test that keeps still would leave them there. */
+        restless,
+
+        /** The pointer keeps still, for checks that must not be helped along by new events. */
+        still
+    };
+
+    bool waitUntil (const std::function<bool()>& condition, int timeoutMs = defaultTimeoutMs,
+                    Hand hand = Hand::restless);
 
     /** Waits until the application has handled every input sent so far and painted what followed
         from it: the pointer visits the SAVE button until its hover colour shows, then rests on
@@ -120,6 +134,7 @@ public:
     static bool savePicture (const juce::Image& picture, const juce::String& fileName);
 
 private:
+    void arriveAt (juce::Point<int> screenPosition);
     bool locateEditor();
     void flush() const;
 

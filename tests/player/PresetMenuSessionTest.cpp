@@ -89,8 +89,10 @@ TEST_F (PlayerSessionTest, AClosedMenuLeavesNoPictureOfItBehind)
     {
         ASSERT_TRUE (session.choosePreset (electricBassRow)) << attempt;
 
-        // The pointer stays where it clicked, over the pedal, as a player's hand rests.
-        const auto cleared = session.waitUntil ([&] { return samePicture (session.grabEditor (area), before); }, 2000);
+        // The pointer stays where it clicked, over the pedal: nothing new reaches the window to
+        // make it paint what was under the menu.
+        const auto cleared = session.waitUntil ([&] { return samePicture (session.grabEditor (area), before); }, 2000,
+                                                PlayerSession::Hand::still);
         EXPECT_TRUE (cleared) << "attempt " << attempt;
 
         if (! cleared)
