@@ -16,8 +16,12 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppress
 run_with() {
     local sanitizers=$1 build_dir=$2 assertions=$3
     echo "== Tests under -fsanitize=$sanitizers ($build_dir, assertions $assertions)"
-    cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DSTILLWAVE_SANITIZE="$sanitizers" \
-        -DSTILLWAVE_ASSERTIONS="$assertions" -DSTILLWAVE_BUILD_BENCHMARKS=OFF > "$build_dir.configure.log"
+    # -O1, as the sanitizers' own guides suggest: the checks keep their speed, and the framework
+    # compiles in about half the time of the -O3 that its Release configuration asks for.
+    cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" \
+        -DSTILLWAVE_SANITIZE="$sanitizers" -DSTILLWAVE_ASSERTIONS="$assertions" -DSTILLWAVE_BUILD_BENCHMARKS=OFF \
+        > "$build_dir.configure.log"
     cmake --build "$build_dir" --parallel "$(nproc)" > "$build_dir.build.log" || { tail -50 "$build_dir.build.log"; return 1; }
     (cd "$build_dir" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --parallel "$(nproc)")
 }
