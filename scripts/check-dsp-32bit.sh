@@ -8,16 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if ! command -v i686-linux-gnu-g++ > /dev/null; then
-    echo "Installing the 32-bit x86 cross compiler: g++-i686-linux-gnu"
-    sudo_cmd=()
-    if [ "$(id -u)" -ne 0 ]; then
-        sudo_cmd=(sudo)
-    fi
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo_cmd[@]}" apt-get update -q
-    "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends g++-i686-linux-gnu
-fi
+./scripts/install-deps.sh g++-i686-linux-gnu
 
 export CCACHE_BASEDIR="$PWD"
 build_dir=build-dsp32

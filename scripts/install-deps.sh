@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, only when one is missing.
+# Installs the Debian packages the build and the tests need, only when one is missing. Given
+# package names, installs those instead (the opt-in checks' own tools).
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,10 @@ packages=(
     # The player's sessions: a plain window manager and real input through the test extension.
     openbox libx11-dev libxtst-dev
 )
+
+if [ $# -gt 0 ]; then
+    packages=("$@")
+fi
 
 missing=()
 for package in "${packages[@]}"; do
