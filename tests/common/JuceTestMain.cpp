@@ -11,6 +11,8 @@
 #include <cstdlib>
 
 #if JUCE_LINUX
+ #include "common/WindowManagerAtomNames.h"
+
  #include <dlfcn.h>
 
 namespace
@@ -42,9 +44,7 @@ namespace
             display = openDisplay (nullptr);
 
             if (display != nullptr)
-                for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE",
-                                          "WM_STATE", "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
-                                          "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO" })
+                for (const auto* name : windowManagerAtomNames)
                     internAtom (display, name, 0);
         }
 

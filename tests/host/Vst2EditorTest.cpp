@@ -5,6 +5,8 @@
 #include "Vst2Effect.h"
 #include "Vst2Library.h"
 
+#include "common/WindowManagerAtomNames.h"
+
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -30,7 +32,18 @@ namespace
         refuses connections for a moment while it does. */
     Display* openDisplay()
     {
-        static Display* const display = XOpenDisplay (nullptr);
+        static Display* const display = []
+        {
+            auto* opened = XOpenDisplay (nullptr);
+
+            // The connection lasts the run, and so do the atoms it makes.
+            if (opened != nullptr)
+                for (const auto* name : windowManagerAtomNames)
+                    XInternAtom (opened, name, False);
+
+            return opened;
+        }();
+
         return display;
     }
 
@@ -44,14 +57,6 @@ namespace
 
             if (display == nullptr)
                 return;
-
-            // A bare virtual display has no window manager, and the framework names atoms that
-            // only a window manager creates; the server drops a client that names an unknown atom.
-            // Made here, they last as long as this connection.
-            for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE",
-                                      "WM_STATE", "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
-                                      "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO" })
-                XInternAtom (display, name, False);
 
             // The pointer goes back where it was when the window closes, so that the tests that run
             // after these on the same display find it where they would have found it.
