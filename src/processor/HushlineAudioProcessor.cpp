@@ -205,10 +205,8 @@ void HushlineAudioProcessor::connectParametersToFirstChildren (juce::ValueTree& 
 
 void HushlineAudioProcessor::addMissingParameterChildren (juce::ValueTree& state) const
 {
-    for (const auto* parameter : juce::AudioProcessor::getParameters())
+    for (const auto& id : getParameterIds())
     {
-        const auto id = dynamic_cast<const juce::AudioProcessorParameterWithID&> (*parameter).paramID;
-
         if (! state.getChildWithProperty (PluginState::idProperty, id).isValid())
         {
             juce::ValueTree child (PluginState::parameterType);
