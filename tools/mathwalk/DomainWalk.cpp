@@ -17,6 +17,7 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace
@@ -139,6 +140,30 @@ void count (Worker& worker, ExactMath::Stage stage)
     }
 }
 
+/** The checks every argument goes through: the stage it took, whether the C library agrees,
+    and whether the estimate proves the result, with MPFR asked only where it cannot. Answers
+    MPFR's value when it was asked. `describe` names the argument, and runs only for a note. */
+template <typename T, typename AskMpfr, typename Describe>
+std::optional<T> checkResult (Worker& worker, ExactMath::Stage stage, T result, T library, long double estimate,
+                              long double margin, AskMpfr&& askMpfr, Describe&& describe)
+{
+    ++worker.counts.arguments;
+    count (worker, stage);
+    if (library != result)
+        ++worker.counts.libraryDiffers;
+    if (estimateRoundsTo (estimate, result, margin))
+        return std::nullopt;
+
+    ++worker.counts.askedMpfr;
+    const T expected = askMpfr();
+    if (expected != result)
+    {
+        ++worker.counts.wrong;
+        note (worker, describe() + ": " + hex (result) + " instead of " + hex (expected));
+    }
+    return expected;
+}
+
 // Runs check(item, previousItem, worker) over every item of the ranges on `threads`
 // threads; previousItem is the item before in the same range, or none.
 using Check = std::function<void (uint64_t, const uint64_t*, Worker&)>;
@@ -216,20 +241,9 @@ DomainWalk::Report DomainWalk::exp (const Options& options)
         const double x = fallingArgument (n);
         ExactMath::Stage stage;
         const double result = ExactMath::exp (x, stage);
-        ++worker.counts.arguments;
-        count (worker, stage);
-        if (std::exp (x) != result)
-            ++worker.counts.libraryDiffers;
-        if (estimateRoundsTo (estimate.exp (x), result))
-            return;
-
-        ++worker.counts.askedMpfr;
-        const double expected = worker.oracle.expToDouble (x);
-        if (expected != result)
-        {
-            ++worker.counts.wrong;
-            note (worker, "exp n=" + std::to_string (n) + " x=" + hex (x) + ": " + hex (result) + " instead of " + hex (expected));
-        }
+        checkResult (worker, stage, result, std::exp (x), estimate.exp (x), 0.0L,
+                     [&] { return worker.oracle.expToDouble (x); },
+                     [&] { return "exp n=" + std::to_string (n) + " x=" + hex (x); });
     });
     report.domain = "x = -n * 0.00000273100375 (double), n = 0 .. 499999999";
     return report;
@@ -250,20 +264,9 @@ DomainWalk::Report DomainWalk::expf (const Options& options)
 
         ExactMath::Stage stage;
         const float result = ExactMath::expf (x, stage);
-        ++worker.counts.arguments;
-        count (worker, stage);
-        if (std::exp (x) != result)
-            ++worker.counts.libraryDiffers;
-        if (estimateRoundsTo (estimate.exp (x), result))
-            return;
-
-        ++worker.counts.askedMpfr;
-        const float expected = worker.oracle.expToFloat (x);
-        if (expected != result)
-        {
-            ++worker.counts.wrong;
-            note (worker, "expf n=" + std::to_string (n) + " x=" + hex (x) + ": " + hex (result) + " instead of " + hex (expected));
-        }
+        checkResult (worker, stage, result, std::exp (x), estimate.exp (x), 0.0L,
+                     [&] { return worker.oracle.expToFloat (x); },
+                     [&] { return "expf n=" + std::to_string (n) + " x=" + hex (x); });
     });
     report.domain = "x = -(float) n * 0.000020246249f (float), n = 0 .. 499999999, each distinct x once";
     return report;
@@ -283,22 +286,16 @@ DomainWalk::Report DomainWalk::exp10 (const Options& options)
         const float e = negativeFloat (item);
         ExactMath::Stage stage;
         const float result = ExactMath::exp10AsFloat (e, stage);
-        ++worker.counts.arguments;
-        count (worker, stage);
-        if (static_cast<float> (std::pow (10.0, static_cast<double> (e))) != result)
-            ++worker.counts.libraryDiffers;
         // Via the double: also keep the estimate more than half a double's place from
         // every float boundary, so that the double's own rounding cannot reach one.
-        if (estimateRoundsTo (estimate.exp10 (e), result, 0x1p-52L))
+        const auto asked = checkResult (worker, stage, result, static_cast<float> (std::pow (10.0, static_cast<double> (e))),
+                                        estimate.exp10 (e), 0x1p-52L,
+                                        [&] { return worker.oracle.exp10ToDoubleThenFloat (e); },
+                                        [&] { return "exp10AsFloat e=" + hex (e); });
+        if (! asked.has_value())
             return;
 
-        ++worker.counts.askedMpfr;
-        const float expected = worker.oracle.exp10ToDoubleThenFloat (e);
-        if (expected != result)
-        {
-            ++worker.counts.wrong;
-            note (worker, "exp10AsFloat e=" + hex (e) + ": " + hex (result) + " instead of " + hex (expected));
-        }
+        const float expected = *asked;
         const float straight = worker.oracle.exp10ToFloat (e);
         if (straight != expected)
         {
