@@ -99,6 +99,17 @@ namespace PlayerSessionTestSupport
             return closed;
         }
 
+        /** In the open save dialog: the category typed into its box and confirmed with Return,
+            then OK; answers whether the dialog closed. */
+        bool confirmSaveWithNewCategory (const std::string& category)
+        {
+            session.clickOnScreen (inPanel (categoryText));
+            session.type (category);
+            session.pressKey ("Return");
+            session.clickOnScreen (inPanel (panelOk));
+            return waitForSaveDialogToClose();
+        }
+
         void expectFactoryPresetsOnly()
         {
             const auto rows = session.presetRows();

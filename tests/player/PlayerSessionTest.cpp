@@ -29,11 +29,7 @@ TEST_F (PlayerSessionTest, LoadAPresetTurnTheKnobSaveACopyAndDeleteTheOriginal)
     ASSERT_TRUE (openSaveDialog());
     session.clickOnScreen (inPanel (nameField));
     session.type ("Session Tone");
-    session.clickOnScreen (inPanel (categoryText));
-    session.type ("Mine");
-    session.pressKey ("Return");
-    session.clickOnScreen (inPanel (panelOk));
-    ASSERT_TRUE (waitForSaveDialogToClose());
+    ASSERT_TRUE (confirmSaveWithNewCategory ("Mine"));
 
     const auto saved = session.presetRows ("id = 5");
     ASSERT_EQ (saved.size(), 1u);

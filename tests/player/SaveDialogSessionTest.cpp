@@ -11,11 +11,7 @@ TEST_F (PlayerSessionTest, TheSaveDialogTakesTypingAtOnce)
 
     // No click first: the name field has the keyboard.
     session.type ("Quick Tone");
-    session.clickOnScreen (inPanel (categoryText));
-    session.type ("Mine");
-    session.pressKey ("Return");
-    session.clickOnScreen (inPanel (panelOk));
-    ASSERT_TRUE (waitForSaveDialogToClose());
+    ASSERT_TRUE (confirmSaveWithNewCategory ("Mine"));
 
     const auto saved = session.presetRows ("id = 5");
     ASSERT_EQ (saved.size(), 1u);
