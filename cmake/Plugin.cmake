@@ -120,3 +120,11 @@ endif()
 # Hosts read the vendor version as major * 65536 + minor * 256 + patch, the same number as the
 # descriptor's version; the client would otherwise answer with a decimal re-encoding of its own.
 target_compile_definitions(Stillwave_VST PRIVATE JUCE_VST_RETURN_HEX_VERSION_NUMBER_DIRECTLY=1)
+
+# A plug-in shares the host's process with other plug-ins and with the host's own code, which
+# may carry a framework or a library of the same names. Each plug-in module keeps everything it
+# takes from the static libraries (our code, the DSP, the framework) to itself, so its calls
+# always reach its own copies and only the format's entry points are visible outside it.
+foreach(format_target IN ITEMS Stillwave_VST Stillwave_VST3 Stillwave_LV2)
+    target_link_options(${format_target} PRIVATE "LINKER:--exclude-libs,ALL")
+endforeach()
