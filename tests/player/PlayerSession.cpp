@@ -714,7 +714,10 @@ bool PlayerSession::changePresetFile (const std::string& sql) const
     XSendEvent (connection, mains.front().id, False, NoEventMask, &event);
     flush();
 
-    const auto status = application->waitForExit (defaultTimeoutMs);
+    // The close request can sit unread like any other event (see Hand), so the hand stays
+    // restless while the application ends.
+    waitUntil ([this] { return ! application->isRunning(); });
+    const auto status = application->waitForExit (0);
 
     if (! status.has_value())
         return ::testing::AssertionFailure() << "the application was still running";
