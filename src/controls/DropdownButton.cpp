@@ -54,11 +54,6 @@ DropdownButton::~DropdownButton()
     juce::Button::removeListener (this);
 }
 
-juce::Component* DropdownButton::getClickGuard() const noexcept
-{
-    return clickGuard.get();
-}
-
 void DropdownButton::addListener (Listener* listener)
 {
     listeners.add (listener);
@@ -169,10 +164,11 @@ void DropdownButton::menuClosed (int itemId)
     menuIsOpen = false;
     uncoverWindowUnlessPressed();
 
-    // On X11 the window manager's notice that the menu no longer covers the window can sit
-    // unread in the client library's queue (the framework reads the connection only when it
-    // becomes readable) until some other event arrives, leaving the menu's picture on the
-    // screen. The window is painted anew from here instead.
+    // On X11 the display server's notice that the menu no longer covers the window (its
+    // exposure) can sit unread in the client library's queue until some other event arrives:
+    // the framework reads the connection only when it becomes readable, and its own requests
+    // may have pulled the notice off it already. Until then the menu's picture stays on the
+    // screen, so the window is painted anew from here.
     coveredArea().repaint();
 
     if (itemId != 0)

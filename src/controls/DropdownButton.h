@@ -43,9 +43,6 @@ public:
 
     void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
-    /** The cover that takes the click closing the menu, while it is there. */
-    juce::Component* getClickGuard() const noexcept;
-
 private:
     class ClickGuard;
 

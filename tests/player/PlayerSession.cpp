@@ -10,6 +10,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -206,6 +207,17 @@ PlayerSession::PlayerSession (int displayScale)
                             { "XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toStdString() },
                             { "GSETTINGS_BACKEND", "keyfile" },
                             { "STILLWAVE_PRESETS_DIR", folder.getChildFile ("presets").getFullPathName().toStdString() } };
+   #if STILLWAVE_SANITIZED_APPLICATION
+    // System libraries the application loads and unloads while it runs (sound, input methods)
+    // leave allocations the leak checker cannot attribute once their code is gone. The leak
+    // check stays with the unit tests; any memory error still ends the application and shows
+    // on its standard error, which fails the session.
+    if (const auto* inherited = std::getenv ("ASAN_OPTIONS"))
+        options.environment.push_back ({ "ASAN_OPTIONS", std::string (inherited) + ":detect_leaks=0" });
+    else
+        options.environment.push_back ({ "ASAN_OPTIONS", "detect_leaks=0" });
+   #endif
+
     options.outputPath = logs.getChildFile ("application.out").getFullPathName().toStdString();
     options.errorPath = logs.getChildFile ("application.err").getFullPathName().toStdString();
 
@@ -681,11 +693,14 @@ bool PlayerSession::changePresetFile (const std::string& sql) const
     if (mains.empty())
         return ::testing::AssertionFailure() << "the application's window was gone";
 
-    // A menu left open goes first, as a player would close it before the window.
-    for (int attempt = 0; attempt < 3 && ! menus().empty(); ++attempt)
+    // Menus, dialogs and alert boxes left open go first, as a player closes them before the
+    // window; escape closes each of them without storing anything.
+    const auto nothingOpen = [this] { return menus().empty() && otherWindows().empty(); };
+
+    for (int attempt = 0; attempt < 5 && ! nothingOpen(); ++attempt)
     {
         pressKey ("Escape");
-        waitUntil ([this] { return menus().empty(); }, 5000);
+        waitUntil (nothingOpen, 5000);
     }
 
     auto* connection = display->getConnection();
@@ -699,7 +714,10 @@ bool PlayerSession::changePresetFile (const std::string& sql) const
     XSendEvent (connection, mains.front().id, False, NoEventMask, &event);
     flush();
 
-    const auto status = application->waitForExit (defaultTimeoutMs);
+    // The close request can sit unread like any other event (see Hand), so the hand stays
+    // restless while the application ends.
+    waitUntil ([this] { return ! application->isRunning(); });
+    const auto status = application->waitForExit (0);
 
     if (! status.has_value())
         return ::testing::AssertionFailure() << "the application was still running";

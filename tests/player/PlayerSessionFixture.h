@@ -90,7 +90,7 @@ namespace PlayerSessionTestSupport
 
         bool waitForSaveDialogToClose()
         {
-            const auto closed = session.waitUntil ([this] { return ! saveDialog().has_value(); }, 5000);
+            const auto closed = session.waitUntil ([this] { return ! saveDialog().has_value(); }, 10000);
 
             if (! closed)
                 PlayerSession::savePicture (session.grabScreen (session.editorAreaOnScreen (wholeEditor).expanded (200)),

@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,35 +56,49 @@ Subprocess::Subprocess (const Options& options)
     if (options.arguments.empty())
         return;
 
+    // Everything the child needs is prepared before the fork: after it, only calls that are
+    // safe between fork and exec.
     auto arguments = options.arguments;
     auto environment = mergedEnvironment (options.environment);
     auto argv = pointersTo (arguments);
     auto envp = pointersTo (environment);
+    const auto outputPath = options.outputPath.empty() ? std::string ("/dev/null") : options.outputPath;
+    const auto errorPath = options.errorPath.empty() ? std::string ("/dev/null") : options.errorPath;
+    const auto parent = ::getpid();
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
+    pid = ::fork();
 
-    const auto redirect = [&actions] (const std::string& path, int descriptor)
+    if (pid != 0)
+        return;
+
+    // A session that dies without its destructor (a crash, a time-out kill) takes its
+    // programs with it.
+    ::prctl (PR_SET_PDEATHSIG, SIGKILL);
+
+    if (::getppid() != parent)
+        ::_exit (127);
+
+    const auto redirect = [] (const char* path, int descriptor, int flags)
     {
-        posix_spawn_file_actions_addopen (&actions, descriptor, path.empty() ? "/dev/null" : path.c_str(),
-                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const auto opened = ::open (path, flags, 0644);
+
+        if (opened >= 0 && opened != descriptor)
+        {
+            ::dup2 (opened, descriptor);
+            ::close (opened);
+        }
     };
 
-    posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    redirect (options.outputPath, STDOUT_FILENO);
-    redirect (options.errorPath, STDERR_FILENO);
+    redirect ("/dev/null", STDIN_FILENO, O_RDONLY);
+    redirect (outputPath.c_str(), STDOUT_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
+    redirect (errorPath.c_str(), STDERR_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
 
     // The descriptor keeps its number in the child only if it is not closed on exec.
     if (options.inheritedDescriptor >= 0)
         ::fcntl (options.inheritedDescriptor, F_SETFD, 0);
 
-    if (::posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
-        pid = -1;
-
-    posix_spawn_file_actions_destroy (&actions);
-
-    if (options.inheritedDescriptor >= 0)
-        ::fcntl (options.inheritedDescriptor, F_SETFD, FD_CLOEXEC);
+    ::execve (argv[0], argv.data(), envp.data());
+    ::_exit (127);
 }
 
 Subprocess::~Subprocess()
