@@ -166,6 +166,14 @@ TEST_F (RenderJobFiles, AFlacInputRendersBitForBitAsTheSameSamplesInAWav)
         ASSERT_EQ (fromFlac.audio.getNumSamples(), 30000);
         EXPECT_EQ (firstDifference (fromFlac.audio, fromWav.audio), -1);
         EXPECT_TRUE (folder.getChildFile ("from-flac.wav").hasIdenticalContentTo (folder.getChildFile ("from-wav.wav")));
+
+        // Nothing in the file says when it was written (libsndfile's PEAK chunk would), so the
+        // same render makes the same bytes whenever it runs.
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (folder.getChildFile ("from-flac.wav").loadFileAsData (bytes));
+        const auto* begin = static_cast<const char*> (bytes.getData());
+        const char peak[] = "PEAK";
+        EXPECT_EQ (std::search (begin, begin + bytes.getSize(), peak, peak + 4), begin + bytes.getSize());
     }
 }
 

@@ -152,7 +152,12 @@ namespace
     class Desktop
     {
     public:
-        Desktop() : display (XOpenDisplay (nullptr)) {}
+        Desktop() : display (XOpenDisplay (nullptr))
+        {
+            // A window that goes away between two requests must not end the test process, as
+            // Xlib's default handler would.
+            XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+        }
 
         ~Desktop()
         {
@@ -232,6 +237,18 @@ namespace
             return pixels;
         }
 
+        /** Other tests open windows on the same display at its top left: this one goes to the
+            bottom right, on top, so that its own pixels are the ones read back. */
+        void moveClearOfOthers (Window window) const
+        {
+            const auto bounds = boundsOf (window);
+            const auto* screen = DefaultScreenOfDisplay (display);
+            XMoveWindow (display, window, std::max (0, WidthOfScreen (screen) - bounds.getWidth() - 8),
+                         std::max (0, HeightOfScreen (screen) - bounds.getHeight() - 8));
+            XRaiseWindow (display, window);
+            XFlush (display);
+        }
+
         /** What a window manager sends when the user clicks the window's close button. */
         void askToClose (Window window) const
         {
@@ -297,6 +314,7 @@ TEST (StandaloneApp, ComesUpWithoutSoundServerOrCardAndQuitsThroughTheFrameworks
     // framework's banner about the muted input.
     std::optional<Window> window;
     std::vector<juce::uint32> pixels;
+    bool moved = false;
     const auto isUp = [&]
     {
         if (app.hasEnded())
@@ -311,6 +329,13 @@ TEST (StandaloneApp, ComesUpWithoutSoundServerOrCardAndQuitsThroughTheFrameworks
 
         if (bounds.getWidth() < editorWidth || bounds.getHeight() < editorHeight)
             return false;
+
+        if (! moved)
+        {
+            desktop.moveClearOfOthers (*window);
+            moved = true;
+            return false;
+        }
 
         pixels = desktop.pixelsOf (*window);
         const std::set<juce::uint32> colours (pixels.begin(), pixels.end());

@@ -29,6 +29,10 @@ std::unique_ptr<SoundFileWriter> SoundFileWriter::create (const juce::File& file
     // when it converts to integers (the effect switched off passes a float input's overs).
     sf_command (handle.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
 
+    // A float file's PEAK chunk holds the time it was written: without it the same render makes
+    // the same bytes every time.
+    sf_command (handle.get(), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+
     return std::unique_ptr<SoundFileWriter> (new SoundFileWriter (std::move (handle), *sndfileFormat, numChannels));
 }
 
