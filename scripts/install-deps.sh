@@ -7,7 +7,7 @@ packages=(
     clang libclang-rt-14-dev
     juce-modules-source fst-dev lv2-dev libsqlite3-dev libjack-jackd2-dev libsndfile1-dev
     libgtest-dev libbenchmark-dev
-    dpkg-dev file
+    dpkg-dev file desktop-file-utils
     xvfb xauth libx11-dev libxtst-dev
     fonts-dejavu-core imagemagick x11-utils libglib2.0-bin gsettings-desktop-schemas
 )

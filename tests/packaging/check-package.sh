@@ -110,16 +110,20 @@ for program in stillwave stillwave-render; do
 done
 grep -qx "Exec=\"$home/.local/bin/stillwave\"" "$home/.local/share/applications/stillwave.desktop" \
     || fail "the user's menu entry does not name the installed program: $(grep Exec "$home/.local/share/applications/stillwave.desktop")"
+if command -v desktop-file-validate > /dev/null; then
+    desktop-file-validate "$home/.local/share/applications/stillwave.desktop" || fail "the user's menu entry is not valid"
+fi
 grep -q "not on your PATH" "$work/install.log" || fail "install.sh did not say that ~/.local/bin is not on the PATH"
 runs_as_version "$home/.local/bin/stillwave-render" || fail "the installed renderer does not run"
 
 HOME="$home" XDG_DATA_HOME= sh "$work/$top/install.sh" --uninstall > /dev/null || fail "install.sh --uninstall failed"
-left=$(cd "$home" && find . -type f)
+# The desktop's own caches, which install.sh refreshes, may stay.
+left=$(cd "$home" && find . -type f ! -name mimeinfo.cache ! -name icon-theme.cache)
 [ -z "$left" ] || fail "--uninstall left files behind: $left"
 
 # Into a prefix, as --system does under /usr/local.
 sh "$work/$top/install.sh" --prefix "$work/prefix" > /dev/null || fail "install.sh --prefix failed"
-(cd "$work/prefix" && find . -type f | sed 's|^\./||' | sort) > "$work/prefix-files"
+(cd "$work/prefix" && find . -type f ! -name mimeinfo.cache ! -name icon-theme.cache | sed 's|^\./||' | sort) > "$work/prefix-files"
 expected_files "" | sort > "$work/expected-prefix-files"
 diff -u "$work/expected-prefix-files" "$work/prefix-files" > "$work/diff" || { cat "$work/diff"; fail "install.sh --prefix laid the files out differently"; }
 
