@@ -37,7 +37,7 @@ install(FILES "${PROJECT_SOURCE_DIR}/packaging/README" "${PROJECT_SOURCE_DIR}/pa
 # and the renamed application are installed as files, so they are stripped here. Only the symbols
 # nothing links to go: the plug-ins' entry points stay exported.
 string(CONFIGURE [[
-    if(CMAKE_INSTALL_DO_STRIP)
+    if(CMAKE_INSTALL_DO_STRIP AND NOT "@CMAKE_STRIP@" STREQUAL "")
         set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
         file(GLOB_RECURSE binaries
             "${root}/@STILLWAVE_INSTALL_VST_DIR@/Stillwave.so"
