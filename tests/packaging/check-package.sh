@@ -30,8 +30,11 @@ expected_files() {
     (cd "$artefacts/LV2" && find Stillwave.lv2 -type f | sed "s|^|${prefix}lib/lv2/|")
 }
 
+# The released package is compressed with xz, which takes most of the time here; the files and
+# control fields, which this checks, are the same with gzip, several times faster.
 echo "== Packaging with cpack"
-cpack --config "$build/CPackConfig.cmake" -B "$work/out" > "$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "cpack failed"; }
+cpack --config "$build/CPackConfig.cmake" -B "$work/out" -D CPACK_DEBIAN_COMPRESSION_TYPE=gzip > "$work/cpack.log" 2>&1 \
+    || { cat "$work/cpack.log"; fail "cpack failed"; }
 deb="$work/out/stillwave_${version}_amd64.deb"
 tarball="$work/out/stillwave-${version}-linux-x86_64.tar.gz"
 [ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$work/out")"
@@ -127,6 +130,6 @@ sh "$work/$top/install.sh" --prefix "$work/prefix" > /dev/null || fail "install.
 expected_files "" | sort > "$work/expected-prefix-files"
 diff -u "$work/expected-prefix-files" "$work/prefix-files" > "$work/diff" || { cat "$work/diff"; fail "install.sh --prefix laid the files out differently"; }
 
-echo "Package stillwave_${version}_amd64.deb ($(stat -c %s "$deb") bytes), tarball $(basename "$tarball") ($(stat -c %s "$tarball") bytes)"
+echo "Package stillwave_${version}_amd64.deb ($(stat -c %s "$deb") bytes with gzip), tarball $(basename "$tarball") ($(stat -c %s "$tarball") bytes)"
 echo "Depends: $depends"
 sed 's|^|  /|' "$work/deb-files"
