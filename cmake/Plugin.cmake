@@ -69,6 +69,8 @@ target_link_libraries(Stillwave
         stillwave_dsp
         juce::juce_recommended_config_flags)
 
+include(JackAudio)
+
 # What tests, tools and benchmarks link: the plug-in's code and the framework's objects from the
 # library above, with the headers and settings it was compiled with.
 add_library(stillwave_plugin_code INTERFACE)

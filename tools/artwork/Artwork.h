@@ -39,4 +39,10 @@ namespace artwork
     juce::Image drawLamp (bool lit);
     juce::Image drawPedal();
     juce::Image drawTreadle (bool pressed);
+
+    /** The application's icon for desktop menus, drawn for one size (square). */
+    juce::Image drawIcon (int size);
+
+    /** The icon sizes shipped, in pixels: the ones desktop menus, docks and window lists use. */
+    inline constexpr int iconSizes[] = { 48, 64, 128, 256 };
 }

@@ -53,13 +53,39 @@ namespace
         g.drawImageAt (lamp, 358, 18);
         return scene;
     }
+
+    /** The application's icon at every shipped size, as stillwave-<size>.png. */
+    int writeIcons (const juce::File& folder)
+    {
+        if (! folder.createDirectory())
+        {
+            std::cerr << "cannot create " << folder.getFullPathName() << "\n";
+            return 1;
+        }
+
+        auto ok = true;
+
+        for (const auto size : artwork::iconSizes)
+        {
+            const auto name = "stillwave-" + std::to_string (size) + ".png";
+            const Picture icon { name.c_str(), artwork::drawIcon (size), size, size, true };
+            ok = write (icon, folder) && ok;
+        }
+
+        juce::DeletedAtShutdown::deleteAll();
+        return ok ? 0 : 1;
+    }
 }
 
 int main (int argc, char** argv)
 {
+    if (argc == 3 && std::string (argv[1]) == "--icons")
+        return writeIcons (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
+
     if (argc != 2 && argc != 3)
     {
-        std::cerr << "usage: stillwave-artwork <output folder> [<preview folder>]\n";
+        std::cerr << "usage: stillwave-artwork <output folder> [<preview folder>]\n"
+                     "       stillwave-artwork --icons <icon folder>\n";
         return 2;
     }
 

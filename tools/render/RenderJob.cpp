@@ -1,36 +1,16 @@
 #include "RenderJob.h"
-#include "SampleDataExtent.h"
+#include "RenderPlot.h"
+#include "SoundFileReader.h"
+#include "SoundFileWriter.h"
 
 #include "processor/HushlineAudioProcessor.h"
 #include "processor/ParameterLayout.h"
 
+#include <juce_graphics/juce_graphics.h>
+
 namespace
 {
     constexpr int maximumChannels = 2;
-    constexpr int maximumBlockSize = 1 << 16;
-    constexpr int outputBitsPerSample = 32; // the WAV writer stores 32 bits as IEEE float
-
-    bool parseFloat (const juce::String& text, float& result)
-    {
-        const auto trimmed = text.trim();
-
-        if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789.+-eE"))
-            return false;
-
-        result = trimmed.getFloatValue();
-        return std::isfinite (result);
-    }
-
-    bool parseBlockSize (const juce::String& text, int& result)
-    {
-        const auto trimmed = text.trim();
-
-        if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789") || trimmed.length() > 6)
-            return false;
-
-        result = trimmed.getIntValue();
-        return result >= 1 && result <= maximumBlockSize;
-    }
 
     void setParameter (HushlineAudioProcessor& processor, const char* id, float value)
     {
@@ -42,64 +22,11 @@ namespace
     {
         return numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     }
-}
 
-std::optional<RenderJob::Options> RenderJob::parseArguments (const juce::StringArray& arguments, juce::String& error)
-{
-    Options options;
-    juce::StringArray files;
-
-    for (int i = 0; i < arguments.size(); ++i)
+    juce::String describeLayout (const SoundFileReader& reader)
     {
-        const auto& argument = arguments[i];
-        const bool hasValue = i + 1 < arguments.size();
-
-        if (argument == "--off")
-        {
-            options.effectOn = false;
-        }
-        else if (argument == "--threshold")
-        {
-            if (! hasValue || ! parseFloat (arguments[++i], options.threshold)
-                || options.threshold < 0.0f || options.threshold > 1.0f)
-            {
-                error = "the threshold must be a number from 0 to 1";
-                return std::nullopt;
-            }
-        }
-        else if (argument == "--block")
-        {
-            if (! hasValue || ! parseBlockSize (arguments[++i], options.blockSize))
-            {
-                error = "the block size must be a whole number from 1 to " + juce::String (maximumBlockSize);
-                return std::nullopt;
-            }
-        }
-        else if (argument.startsWith ("--"))
-        {
-            error = "unknown option " + argument;
-            return std::nullopt;
-        }
-        else
-        {
-            files.add (argument);
-        }
+        return juce::String (reader.getSampleRate(), 0) + " Hz " + (reader.getNumChannels() == 1 ? "mono" : "stereo");
     }
-
-    if (files.size() != 2)
-    {
-        error = "expected an input and an output file";
-        return std::nullopt;
-    }
-
-    options.input = juce::File::getCurrentWorkingDirectory().getChildFile (files[0]);
-    options.output = juce::File::getCurrentWorkingDirectory().getChildFile (files[1]);
-    return options;
-}
-
-juce::String RenderJob::usage()
-{
-    return "usage: stillwave-render IN.wav OUT.wav [--threshold T] [--off] [--block N]";
 }
 
 RenderJob::RenderJob (Options o)
@@ -107,77 +34,91 @@ RenderJob::RenderJob (Options o)
 {
 }
 
+RenderJob::~RenderJob() = default;
+
 juce::Result RenderJob::run (const ProgressCallback& progress)
 {
-    if (! options.input.existsAsFile())
-        return juce::Result::fail ("cannot read " + options.input.getFullPathName() + ": no such file");
+    const auto& input = options.input;
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    if (! input.existsAsFile())
+        return juce::Result::fail ("cannot read " + input.getFullPathName() + ": no such file");
 
-    auto stream = options.input.createInputStream();
-
-    if (stream == nullptr)
-        return juce::Result::fail ("cannot read " + options.input.getFullPathName());
-
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
+    juce::String error;
+    const auto reader = SoundFileReader::open (input, error);
 
     if (reader == nullptr)
-        return juce::Result::fail (options.input.getFullPathName() + " is not an audio file this tool can read");
+        return juce::Result::fail (error);
 
-    if (reader->numChannels < 1 || reader->numChannels > maximumChannels)
-        return juce::Result::fail (options.input.getFullPathName() + " has " + juce::String (reader->numChannels)
+    if (reader->getNumChannels() < 1 || reader->getNumChannels() > maximumChannels)
+        return juce::Result::fail (input.getFullPathName() + " has " + juce::String (reader->getNumChannels())
                                    + " channels; only mono and stereo files are supported");
 
-    if (reader->sampleRate <= 0.0)
-        return juce::Result::fail (options.input.getFullPathName() + " has no valid sample rate");
+    if (reader->getSampleRate() <= 0.0)
+        return juce::Result::fail (input.getFullPathName() + " has no valid sample rate");
 
-    // A file cut short (a recorder that crashed) is rendered as far as it goes, not padded out
-    // with the silence the reader would supply for the missing frames.
-    framesToRender = SampleDataExtent::countFramesPresent (options.input, *reader);
+    const auto format = options.format.has_value() ? options.format : OutputFormat::forFile (options.output);
 
-    if (framesToRender <= 0)
-        return juce::Result::fail (options.input.getFullPathName() + " holds no audio to render");
+    if (! format.has_value())
+        return juce::Result::fail ("cannot tell the format of " + options.output.getFullPathName()
+                                   + " from its name: end it in .wav, .flac, .aiff, .ogg, ... or give --format");
 
-    if (framesToRender < reader->lengthInSamples)
-        warnings.add (options.input.getFullPathName() + " is cut short: its header promises "
-                      + juce::String (reader->lengthInSamples) + " frames, but only "
-                      + juce::String (framesToRender) + " were read; rendered those");
-
-    // Written under a temporary name beside the target and moved into place only at the end,
+    // Written under temporary names beside the targets and moved into place only at the end,
     // so a failed run leaves neither a half-written file nor a damaged earlier one.
     juce::TemporaryFile temporary (options.output);
+    const auto writer = SoundFileWriter::create (temporary.getFile(), *format, juce::roundToInt (reader->getSampleRate()),
+                                                 reader->getNumChannels(), error);
 
-    auto outputStream = temporary.getFile().createOutputStream();
+    if (writer == nullptr)
+        return juce::Result::fail (error.replace (temporary.getFile().getFullPathName(), options.output.getFullPathName()));
 
-    if (outputStream == nullptr)
-        return juce::Result::fail ("cannot write " + options.output.getFullPathName());
+    outputDescription = writer->getFormatDescription();
 
-    const auto result = renderInto (*reader, std::move (outputStream), progress);
+    std::unique_ptr<RenderPlot> plot;
 
-    if (result.failed())
-        return result;
+    if (options.plot != juce::File())
+        plot = std::make_unique<RenderPlot> (reader->getSampleRate(), reader->getFramesPromised());
+
+    const auto rendered = render (*reader, *writer, plot.get(), progress);
+
+    if (rendered.failed())
+        return rendered;
+
+    if (! writer->close())
+        return juce::Result::fail ("writing " + options.output.getFullPathName() + " failed");
+
+    std::unique_ptr<juce::TemporaryFile> temporaryPlot;
+
+    if (plot != nullptr)
+    {
+        temporaryPlot = std::make_unique<juce::TemporaryFile> (options.plot);
+        const auto title = "Stillwave: threshold " + juce::String (options.threshold, 2)
+                           + (options.effectOn ? juce::String() : juce::String (", switched off"));
+        const auto subtitle = input.getFileName() + " (" + reader->getFormatDescription() + ", " + describeLayout (*reader) + ")";
+        const auto image = plot->draw (title, subtitle);
+
+        juce::PNGImageFormat png;
+        juce::FileOutputStream stream (temporaryPlot->getFile());
+        const auto written = stream.openedOk() && png.writeImageToStream (image, stream);
+        stream.flush();
+
+        if (! written || stream.getStatus().failed())
+            return juce::Result::fail ("cannot write the picture " + options.plot.getFullPathName());
+    }
 
     if (! temporary.overwriteTargetFileWithTemporary())
         return juce::Result::fail ("cannot write " + options.output.getFullPathName());
 
+    if (temporaryPlot != nullptr && ! temporaryPlot->overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("cannot write the picture " + options.plot.getFullPathName());
+
     return juce::Result::ok();
 }
 
-juce::Result RenderJob::renderInto (juce::AudioFormatReader& reader, std::unique_ptr<juce::OutputStream> stream,
-                                   const ProgressCallback& progress)
+juce::Result RenderJob::render (SoundFileReader& reader, SoundFileWriter& writer, RenderPlot* plot, const ProgressCallback& progress)
 {
-    const int numChannels = static_cast<int> (reader.numChannels);
-
-    // A writer that is created takes the stream over; one that is not leaves it with us.
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), reader.sampleRate,
-                                                                          reader.numChannels, outputBitsPerSample, {}, 0));
-
-    if (writer == nullptr)
-        return juce::Result::fail ("cannot write a WAV file at this sample rate");
-
-    stream.release();
+    const int numChannels = reader.getNumChannels();
+    const auto sampleRate = reader.getSampleRate();
+    const auto blockSize = options.blockSize;
 
     HushlineAudioProcessor processor;
     const auto layout = channelSetFor (numChannels);
@@ -186,36 +127,58 @@ juce::Result RenderJob::renderInto (juce::AudioFormatReader& reader, std::unique
         return juce::Result::fail ("the processor refused a " + layout.getDescription() + " layout");
 
     processor.enableAllBuses();
-    processor.setRateAndBufferSizeDetails (reader.sampleRate, options.blockSize);
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     setParameter (processor, ParameterIds::threshold, options.threshold);
     setParameter (processor, ParameterIds::isOn, options.effectOn ? 1.0f : 0.0f);
-    processor.prepareToPlay (reader.sampleRate, options.blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
 
-    juce::AudioBuffer<float> block (numChannels, options.blockSize);
+    juce::AudioBuffer<float> block (numChannels, blockSize);
+    juce::AudioBuffer<float> unprocessed (plot != nullptr ? numChannels : 0, plot != nullptr ? blockSize : 0);
     juce::MidiBuffer noMidi;
-    const auto totalSamples = framesToRender;
+    const auto promised = reader.getFramesPromised();
+    juce::int64 framesRendered = 0;
 
-    for (juce::int64 position = 0; position < totalSamples; position += options.blockSize)
+    for (;;)
     {
-        const auto count = static_cast<int> (std::min<juce::int64> (options.blockSize, totalSamples - position));
-        block.setSize (numChannels, count, false, false, true);
+        block.setSize (numChannels, blockSize, false, false, true);
+        const int count = reader.read (block, blockSize);
 
-        if (! reader.read (&block, 0, count, position, true, numChannels > 1))
-            return juce::Result::fail ("reading " + options.input.getFullPathName() + " failed");
+        if (count <= 0)
+            break;
+
+        // The processor is handed exactly the frames there are, as a host hands a short block.
+        block.setSize (numChannels, count, true, false, true);
+
+        if (plot != nullptr)
+            unprocessed.makeCopyOf (block, true);
 
         processor.processBlock (block, noMidi);
 
-        if (! writer->writeFromAudioSampleBuffer (block, 0, count))
+        if (plot != nullptr)
+            plot->addBlock (unprocessed, block, count);
+
+        if (! writer.write (block, count))
             return juce::Result::fail ("writing " + options.output.getFullPathName() + " failed");
 
-        if (progress)
-            progress (static_cast<double> (position + count) / static_cast<double> (totalSamples));
+        framesRendered += count;
+
+        if (progress && promised > 0)
+            progress (std::min (1.0, static_cast<double> (framesRendered) / static_cast<double> (promised)));
     }
 
     processor.releaseResources();
 
-    if (! writer->flush())
-        return juce::Result::fail ("writing " + options.output.getFullPathName() + " failed");
+    if (framesRendered == 0)
+        return juce::Result::fail (options.input.getFullPathName() + " holds no audio to render");
+
+    // A file cut short (a recorder that crashed) is rendered as far as it goes, not padded out.
+    if (framesRendered < promised)
+        warnings.add (options.input.getFullPathName() + " is cut short: its header promises "
+                      + juce::String (promised) + " frames, but only "
+                      + juce::String (framesRendered) + " were read; rendered those");
+
+    if (progress)
+        progress (1.0);
 
     return juce::Result::ok();
 }
