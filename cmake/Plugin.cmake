@@ -6,6 +6,17 @@ find_package(PkgConfig REQUIRED)
 include(Vst2Interface)
 include(Vst3ClientCorrection)
 
+# LV2 is a Linux format here; Windows hosts load the VST2 library and the VST3 bundle, and the
+# standalone application is made for 64-bit Windows only (32-bit Windows keeps the plug-ins for
+# the 32-bit hosts that need them).
+set(STILLWAVE_PLUGIN_FORMATS VST VST3 LV2 Standalone)
+if(WIN32)
+    list(REMOVE_ITEM STILLWAVE_PLUGIN_FORMATS LV2)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+        list(REMOVE_ITEM STILLWAVE_PLUGIN_FORMATS Standalone)
+    endif()
+endif()
+
 juce_add_plugin(Stillwave
     PRODUCT_NAME "Stillwave"
     COMPANY_NAME "Orvane Audio"
@@ -14,7 +25,7 @@ juce_add_plugin(Stillwave
     VERSION "${PROJECT_VERSION}"
     PLUGIN_MANUFACTURER_CODE Orva
     PLUGIN_CODE F2sa
-    FORMATS VST VST3 LV2 Standalone
+    FORMATS ${STILLWAVE_PLUGIN_FORMATS}
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE
     NEEDS_MIDI_OUTPUT FALSE
@@ -73,9 +84,12 @@ target_link_libraries(stillwave_plugin_code INTERFACE Stillwave)
 # The embedded artwork and factory database, and whatever else a subsystem needs to build.
 include(Resources OPTIONAL)
 
-# The command-line renderer drives the same processor a host does.
+# The command-line renderer drives the same processor a host does. The demo clip is made and
+# measured on the build machine.
 add_subdirectory(tools/render)
-add_subdirectory(tools/demo)
+if(NOT CMAKE_CROSSCOMPILING)
+    add_subdirectory(tools/demo)
+endif()
 
 stillwave_correct_vst3_client(Stillwave_VST3)
 
@@ -83,11 +97,16 @@ stillwave_correct_vst3_client(Stillwave_VST3)
 set_target_properties(Stillwave_VST PROPERTIES PREFIX "")
 
 # Redraws the artwork that the resources above embed; it needs only the graphics modules. The
-# checking builds (sanitizers, fuzzing) have no use for a second instrumented framework build.
-if(NOT STILLWAVE_SANITIZE AND NOT STILLWAVE_FUZZ)
+# checking builds (sanitizers, fuzzing) have no use for a second instrumented framework build,
+# and a cross build embeds the same committed pictures.
+if(NOT STILLWAVE_SANITIZE AND NOT STILLWAVE_FUZZ AND NOT CMAKE_CROSSCOMPILING)
     add_subdirectory(tools/artwork)
 endif()
 
 # Hosts read the vendor version as major * 65536 + minor * 256 + patch, the same number as the
 # descriptor's version; the client would otherwise answer with a decimal re-encoding of its own.
 target_compile_definitions(Stillwave_VST PRIVATE JUCE_VST_RETURN_HEX_VERSION_NUMBER_DIRECTLY=1)
+
+if(WIN32)
+    stillwave_adapt_windows_plugin(Stillwave)
+endif()
