@@ -20,5 +20,14 @@ if [ "${STILLWAVE_QUICK_TESTS:-0}" != 1 ]; then
 fi
 
 # Some tests open real windows; xvfb-run gives them a display of their own.
-cd "$build_dir"
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --parallel "$(nproc)"
+(cd "$build_dir" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --parallel "$(nproc)")
+
+# Windows, cross-built here: the x64 and x86 plug-ins and their packages, the 64-bit test programs
+# under Wine (the audio compared bit for bit with this build's), and the binaries' entry points
+# and imports. Running the 32-bit tests needs a 32-bit Wine: scripts/test-windows.sh --x86.
+if [ "${STILLWAVE_QUICK_TESTS:-0}" != 1 ]; then
+    ./scripts/build-windows.sh all
+    ./scripts/check-windows-binaries.sh build-win64
+    ./scripts/check-windows-binaries.sh build-win32
+    ./scripts/test-windows.sh
+fi

@@ -1,6 +1,16 @@
 # The plug-in: one shared-code static library (our processor code plus the framework, compiled
 # once) that the VST2, VST3, LV2 and standalone targets, the tests and the tools all link.
-find_package(JUCE CONFIG REQUIRED)
+# Debian's framework package (sources and a native tool, good for any target) records the build
+# machine's pointer size, and its version check turns a 32-bit target away unless the searching
+# project has no pointer size: a 32-bit cross build hides its own for that one check.
+if(CMAKE_CROSSCOMPILING AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(stillwave_pointer_size "${CMAKE_SIZEOF_VOID_P}")
+    unset(CMAKE_SIZEOF_VOID_P)
+    find_package(JUCE CONFIG REQUIRED)
+    set(CMAKE_SIZEOF_VOID_P "${stillwave_pointer_size}")
+else()
+    find_package(JUCE CONFIG REQUIRED)
+endif()
 find_package(PkgConfig REQUIRED)
 
 include(Vst2Interface)

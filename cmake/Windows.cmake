@@ -49,7 +49,7 @@ endforeach()
 # run at all without a 32-bit Wine).
 set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 
-# GoogleTest for the target, from the sources Debian's libgtest-dev ships.
+# GoogleTest for the target, from the sources Debian's googletest package ships.
 if(STILLWAVE_BUILD_TESTS AND NOT TARGET GTest::gtest)
     set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -80,6 +80,43 @@ function(stillwave_adapt_windows_plugin target)
 ")
     target_sources(${target}_VST PRIVATE "${exports}")
 
+    # The library's version resource, which Explorer and hosts' plug-in managers show. The
+    # framework writes one for the standalone application only; the plug-ins get the same.
+    set(version_resource "${CMAKE_CURRENT_BINARY_DIR}/windows/PluginVersion.rc")
+    set(version_numbers "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")
+    file(CONFIGURE OUTPUT "${version_resource}" @ONLY CONTENT [[
+#pragma code_page(65001)
+#include <windows.h>
+
+VS_VERSION_INFO VERSIONINFO
+FILEVERSION @version_numbers@
+PRODUCTVERSION @version_numbers@
+BEGIN
+  BLOCK "StringFileInfo"
+  BEGIN
+    BLOCK "040904E4"
+    BEGIN
+      VALUE "CompanyName", "Orvane Audio\0"
+      VALUE "FileDescription", "Stillwave\0"
+      VALUE "FileVersion", "@PROJECT_VERSION@\0"
+      VALUE "ProductName", "Stillwave\0"
+      VALUE "ProductVersion", "@PROJECT_VERSION@\0"
+    END
+  END
+
+  BLOCK "VarFileInfo"
+  BEGIN
+    VALUE "Translation", 0x409, 1252
+  END
+END
+]])
+    target_sources(${target}_VST PRIVATE "${version_resource}")
+    target_sources(${target}_VST3 PRIVATE "${version_resource}")
+
+    if(STILLWAVE_WINDOWS_ARCHITECTURE STREQUAL "x86")
+        stillwave_adapt_32_bit_windows_plugin(${target})
+    endif()
+
     # What users install carries no symbol tables (a Release build has no debug information to
     # keep anyway): a third of the size.
     foreach(format VST VST3 Standalone)
@@ -87,4 +124,47 @@ function(stillwave_adapt_windows_plugin target)
             target_link_options(${target}_${format} PRIVATE $<$<CONFIG:Release>:-s>)
         endif()
     endforeach()
+endfunction()
+
+# 32-bit MinGW only.
+function(stillwave_adapt_32_bit_windows_plugin target)
+    # The framework's accessibility code, compiled in its GUI module's one source file, meets two
+    # quirks of this target. Its own __uuidof stands in for the compiler's and takes a type, while
+    # MinGW's IID_PPV_ARGS hands it an expression: a header forced in ahead of everything else
+    # sets up the system headers exactly as the framework does (so their later inclusion changes
+    # nothing) and redefines IID_PPV_ARGS to name the pointed-to type. Its interface ids are
+    # declared as template specialisations outside their namespace, which -fpermissive accepts.
+    set(forced_header "${CMAKE_CURRENT_BINARY_DIR}/windows/Win32ComInterfaceIds.h")
+    file(CONFIGURE OUTPUT "${forced_header}" CONTENT [[
+#pragma once
+// The framework's own Windows header set-up (juce_BasicNativeHeaders.h), repeated verbatim so that
+// its later inclusion defines nothing differently.
+#define NOMINMAX
+#define _WINSOCK_DEPRECATED_NO_WARNINGS 1
+#define STRICT 1
+#define WIN32_LEAN_AND_MEAN 1
+#ifndef _WIN32_WINNT
+ #define _WIN32_WINNT 0x0600
+#endif
+#define _UNICODE 1
+#define UNICODE 1
+#ifndef _WIN32_IE
+ #define _WIN32_IE 0x0501
+#endif
+#include <windows.h>
+#include <objbase.h>
+#include <type_traits>
+// The C++ library gave it another value on the way; the framework defines it afresh.
+#undef NOMINMAX
+#undef IID_PPV_ARGS
+#define IID_PPV_ARGS(pointer) \
+    __uuidof (std::remove_pointer_t<std::remove_pointer_t<decltype (pointer)>>), reinterpret_cast<void**> (pointer)
+]])
+    set_source_files_properties("${JUCE_MODULES_DIR}/juce_gui_basics/juce_gui_basics.cpp"
+        DIRECTORY "${PROJECT_SOURCE_DIR}"
+        PROPERTIES COMPILE_OPTIONS "-fpermissive;-include;${forced_header}")
+
+    # The VST3 entry points are __stdcall here, which MinGW exports decorated (GetPluginFactory@0);
+    # hosts look them up by their plain names.
+    target_link_options(${target}_VST3 PRIVATE -Wl,--kill-at)
 endfunction()

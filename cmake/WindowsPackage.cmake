@@ -3,6 +3,10 @@
 # on x64 the standalone application, the licence, and a README saying where each file goes.
 get_target_property(stillwave_vst3_bundle Stillwave_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
 
+# Packaging needs the installed artefacts built, not every target of the folder (the 32-bit build
+# makes its test programs only on request).
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
+
 install(DIRECTORY "${stillwave_vst3_bundle}" DESTINATION VST3 USE_SOURCE_PERMISSIONS)
 install(FILES "$<TARGET_FILE:Stillwave_VST>" DESTINATION VST2)
 install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION . RENAME LICENSE.txt)

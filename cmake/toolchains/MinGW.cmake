@@ -20,10 +20,11 @@ set(STILLWAVE_WINDOWS_LIBS_DIR "${stillwave_source_root}/build-windows-libs/${ST
 
 # The framework's CMake package belongs to the build machine (its juceaide runs natively) and
 # lies in Debian's multiarch folder, which find_package does not search for a Windows target.
-if(NOT DEFINED JUCE_DIR)
+# (A search that failed once leaves JUCE_DIR-NOTFOUND behind, which is replaced too.)
+if(NOT JUCE_DIR)
     execute_process(COMMAND dpkg-architecture -qDEB_BUILD_MULTIARCH
         OUTPUT_VARIABLE stillwave_build_multiarch OUTPUT_STRIP_TRAILING_WHITESPACE)
-    set(JUCE_DIR "/usr/lib/${stillwave_build_multiarch}/cmake/JUCE-7.0.5" CACHE PATH "The framework's CMake package")
+    set(JUCE_DIR "/usr/lib/${stillwave_build_multiarch}/cmake/JUCE-7.0.5" CACHE PATH "The framework's CMake package" FORCE)
 endif()
 
 # Headers and libraries come only from the target's roots; programs run on this machine.
