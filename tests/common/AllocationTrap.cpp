@@ -1,6 +1,7 @@
 #include "common/AllocationTrap.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -47,12 +48,15 @@ namespace
 
     bool isInExecutable (const void* address) noexcept
     {
-        const auto* code = static_cast<const char*> (address);
        #ifdef _WIN32
-        const auto* image = reinterpret_cast<const char*> (&__ImageBase);
-        const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*> (image + __ImageBase.e_lfanew);
+        // Through an integer, not a pointer into the DOS header: the headers lie beyond that
+        // object, which the compiler would otherwise take for an overrun.
+        const auto image = reinterpret_cast<std::uintptr_t> (&__ImageBase);
+        const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*> (image + static_cast<std::uintptr_t> (__ImageBase.e_lfanew));
+        const auto code = reinterpret_cast<std::uintptr_t> (address);
         return code >= image && code < image + headers->OptionalHeader.SizeOfImage;
        #else
+        const auto* code = static_cast<const char*> (address);
         return code >= &__executable_start && code < &etext;
        #endif
     }
