@@ -150,16 +150,8 @@ cp "$jpeg_source/jpegint.h" "$prefix/include/"
 # The framework includes jpeglib.h inside a namespace of its own and then names that namespace's
 # "boolean"; the Windows jconfig.h skips the typedef once the system headers have declared theirs
 # (rpcndr.h), which leaves the namespace without one. Both are unsigned char, so always declare it.
-python3 - "$prefix/include/jconfig.h" <<'EOF'
-import re, sys
-path = sys.argv[1]
-text = open(path).read()
-fixed, count = re.subn(r"#ifndef __RPCNDR_H__[^\n]*\n(typedef unsigned char boolean;)\n#endif",
-                       r"\1", text)
-if count != 1:
-    sys.exit("jconfig.h: the conditional boolean typedef was not found once")
-open(path, "w").write(fixed)
-EOF
+perl -0pi -e 's/#ifndef __RPCNDR_H__[^\n]*\n(typedef unsigned char boolean;)\n#endif/$1/ or die "jconfig.h: the conditional boolean typedef was not found\n"' \
+    "$prefix/include/jconfig.h"
 
 # SQLite: the amalgamation is generated from the full source tree with the native compiler and
 # tclsh (once, shared by both targets), then compiled for the target, thread-safe.
