@@ -6,7 +6,16 @@ find_package(SQLite3 REQUIRED)
 # The preset store talks to SQLite directly.
 target_link_libraries(Stillwave PRIVATE SQLite::SQLite3)
 
-add_subdirectory("${PROJECT_SOURCE_DIR}/tools/factorydb" "${PROJECT_BINARY_DIR}/tools/factorydb")
+# The generator runs on the build machine: a cross build uses the one its native build made and
+# exported (cmake/Windows.cmake imports it).
+if(CMAKE_CROSSCOMPILING)
+    if(NOT TARGET stillwave-factorydb)
+        message(FATAL_ERROR "The cross build needs the native build's stillwave-factorydb")
+    endif()
+else()
+    add_subdirectory("${PROJECT_SOURCE_DIR}/tools/factorydb" "${PROJECT_BINARY_DIR}/tools/factorydb")
+    stillwave_export_native_tool(stillwave-factorydb)
+endif()
 
 set(STILLWAVE_FACTORY_DATABASE_SOURCE "${PROJECT_SOURCE_DIR}/src/resources/Presets.sql")
 # The file name makes the identifier: "Presets.db" becomes Presets_db.
@@ -15,7 +24,7 @@ set(STILLWAVE_FACTORY_DATABASE "${PROJECT_BINARY_DIR}/factory/Presets.db")
 add_custom_command(
     OUTPUT "${STILLWAVE_FACTORY_DATABASE}"
     COMMAND stillwave-factorydb "${STILLWAVE_FACTORY_DATABASE_SOURCE}" "${STILLWAVE_FACTORY_DATABASE}"
-    DEPENDS stillwave-factorydb "${STILLWAVE_FACTORY_DATABASE_SOURCE}"
+    DEPENDS stillwave-factorydb "$<TARGET_FILE:stillwave-factorydb>" "${STILLWAVE_FACTORY_DATABASE_SOURCE}"
     COMMENT "Building the factory preset database"
     VERBATIM)
 
@@ -25,7 +34,25 @@ add_custom_target(stillwave_factory_database DEPENDS "${STILLWAVE_FACTORY_DATABA
 # sources only when its list of inputs changes. An empty stand-in satisfies the first check (the
 # build replaces it before the binary data is generated); the deferred call below ties the
 # generated sources to the database's contents.
-if(NOT EXISTS "${STILLWAVE_FACTORY_DATABASE}")
+#
+# A cross build's generator was built before this configuration, so a stand-in written now would
+# be newer than everything the rule compares it with and never be replaced: there the generator
+# runs right away instead.
+set(stillwave_factory_database_size 0)
+if(EXISTS "${STILLWAVE_FACTORY_DATABASE}")
+    file(SIZE "${STILLWAVE_FACTORY_DATABASE}" stillwave_factory_database_size)
+endif()
+
+if(CMAKE_CROSSCOMPILING AND stillwave_factory_database_size EQUAL 0)
+    get_target_property(stillwave_factorydb_tool stillwave-factorydb LOCATION)
+    file(MAKE_DIRECTORY "${PROJECT_BINARY_DIR}/factory")
+    execute_process(
+        COMMAND "${stillwave_factorydb_tool}" "${STILLWAVE_FACTORY_DATABASE_SOURCE}" "${STILLWAVE_FACTORY_DATABASE}"
+        RESULT_VARIABLE stillwave_factorydb_result)
+    if(NOT stillwave_factorydb_result EQUAL 0)
+        message(FATAL_ERROR "The native build's stillwave-factorydb failed (${stillwave_factorydb_result})")
+    endif()
+elseif(NOT EXISTS "${STILLWAVE_FACTORY_DATABASE}")
     file(WRITE "${STILLWAVE_FACTORY_DATABASE}" "")
 endif()
 

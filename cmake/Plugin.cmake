@@ -1,10 +1,31 @@
 # The plug-in: one shared-code static library (our processor code plus the framework, compiled
 # once) that the VST2, VST3, LV2 and standalone targets, the tests and the tools all link.
-find_package(JUCE CONFIG REQUIRED)
+# Debian's framework package (sources and a native tool, good for any target) records the build
+# machine's pointer size, and its version check turns a 32-bit target away unless the searching
+# project has no pointer size: a 32-bit cross build hides its own for that one check.
+if(CMAKE_CROSSCOMPILING AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(stillwave_pointer_size "${CMAKE_SIZEOF_VOID_P}")
+    unset(CMAKE_SIZEOF_VOID_P)
+    find_package(JUCE CONFIG REQUIRED)
+    set(CMAKE_SIZEOF_VOID_P "${stillwave_pointer_size}")
+else()
+    find_package(JUCE CONFIG REQUIRED)
+endif()
 find_package(PkgConfig REQUIRED)
 
 include(Vst2Interface)
 include(Vst3ClientCorrection)
+
+# LV2 is a Linux format here; Windows hosts load the VST2 library and the VST3 bundle, and the
+# standalone application is made for 64-bit Windows only (32-bit Windows keeps the plug-ins for
+# the 32-bit hosts that need them).
+set(STILLWAVE_PLUGIN_FORMATS VST VST3 LV2 Standalone)
+if(WIN32)
+    list(REMOVE_ITEM STILLWAVE_PLUGIN_FORMATS LV2)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+        list(REMOVE_ITEM STILLWAVE_PLUGIN_FORMATS Standalone)
+    endif()
+endif()
 
 juce_add_plugin(Stillwave
     PRODUCT_NAME "Stillwave"
@@ -14,7 +35,7 @@ juce_add_plugin(Stillwave
     VERSION "${PROJECT_VERSION}"
     PLUGIN_MANUFACTURER_CODE Orva
     PLUGIN_CODE F2sa
-    FORMATS VST VST3 LV2 Standalone
+    FORMATS ${STILLWAVE_PLUGIN_FORMATS}
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE
     NEEDS_MIDI_OUTPUT FALSE
@@ -81,9 +102,12 @@ target_link_libraries(stillwave_plugin_code INTERFACE Stillwave)
 # The embedded artwork and factory database, and whatever else a subsystem needs to build.
 include(Resources OPTIONAL)
 
-# The command-line renderer drives the same processor a host does.
+# The command-line renderer drives the same processor a host does. The demo clip is made and
+# measured on the build machine.
 add_subdirectory(tools/render)
-add_subdirectory(tools/demo)
+if(NOT CMAKE_CROSSCOMPILING)
+    add_subdirectory(tools/demo)
+endif()
 
 stillwave_correct_vst3_client(Stillwave_VST3)
 
@@ -114,8 +138,9 @@ set_property(SOURCE ${stillwave_lv2_client_sources} TARGET_DIRECTORY Stillwave_L
 set_target_properties(Stillwave_VST PROPERTIES PREFIX "")
 
 # Redraws the artwork that the resources above embed; it needs only the graphics modules. The
-# checking builds (sanitizers, fuzzing) have no use for a second instrumented framework build.
-if(NOT STILLWAVE_SANITIZE AND NOT STILLWAVE_FUZZ)
+# checking builds (sanitizers, fuzzing) have no use for a second instrumented framework build,
+# and a cross build embeds the same committed pictures.
+if(NOT STILLWAVE_SANITIZE AND NOT STILLWAVE_FUZZ AND NOT CMAKE_CROSSCOMPILING)
     add_subdirectory(tools/artwork)
 endif()
 
@@ -123,10 +148,14 @@ endif()
 # descriptor's version; the client would otherwise answer with a decimal re-encoding of its own.
 target_compile_definitions(Stillwave_VST PRIVATE JUCE_VST_RETURN_HEX_VERSION_NUMBER_DIRECTLY=1)
 
-# A plug-in shares the host's process with other plug-ins and with the host's own code, which
-# may carry a framework or a library of the same names. Each plug-in module keeps everything it
-# takes from the static libraries (our code, the DSP, the framework) to itself, so its calls
-# always reach its own copies and only the format's entry points are visible outside it.
-foreach(format_target IN ITEMS Stillwave_VST Stillwave_VST3 Stillwave_LV2)
-    target_link_options(${format_target} PRIVATE "LINKER:--exclude-libs,ALL")
-endforeach()
+if(WIN32)
+    stillwave_adapt_windows_plugin(Stillwave)
+else()
+    # A plug-in shares the host's process with other plug-ins and with the host's own code, which
+    # may carry a framework or a library of the same names. Each plug-in module keeps everything it
+    # takes from the static libraries (our code, the DSP, the framework) to itself, so its calls
+    # always reach its own copies and only the format's entry points are visible outside it.
+    foreach(format_target IN ITEMS Stillwave_VST Stillwave_VST3 Stillwave_LV2)
+        target_link_options(${format_target} PRIVATE "LINKER:--exclude-libs,ALL")
+    endforeach()
+endif()

@@ -11,7 +11,9 @@
 set(STILLWAVE_VST2_INTERFACE_DIR "${CMAKE_CURRENT_BINARY_DIR}/vst2-interface")
 set(stillwave_vst2_header_dir "${STILLWAVE_VST2_INTERFACE_DIR}/pluginterfaces/vst2.x")
 
-find_path(STILLWAVE_FST_INCLUDE_DIR pluginterfaces/fst/fst.h REQUIRED)
+# fst is a header describing an interface, the same for every target: a cross build finds it
+# among the build machine's headers (only the corrected copy below is ever included).
+find_path(STILLWAVE_FST_INCLUDE_DIR pluginterfaces/fst/fst.h REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 set(stillwave_fst_header "${STILLWAVE_FST_INCLUDE_DIR}/pluginterfaces/fst/fst.h")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${stillwave_fst_header}")
 

@@ -1,6 +1,7 @@
 #include "common/AllocationTrap.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -20,9 +21,17 @@
  #endif
 #endif
 
+#ifdef _WIN32
+ #include <malloc.h>
+ #include <windows.h>
+
+// The executable's image, as the loader mapped it; its own code lies inside.
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+#else
 // The executable's own code lies between these two, as the linker places them.
 extern "C" const char __executable_start;
 extern "C" const char etext;
+#endif
 
 namespace
 {
@@ -39,8 +48,17 @@ namespace
 
     bool isInExecutable (const void* address) noexcept
     {
+       #ifdef _WIN32
+        // Through an integer, not a pointer into the DOS header: the headers lie beyond that
+        // object, which the compiler would otherwise take for an overrun.
+        const auto image = reinterpret_cast<std::uintptr_t> (&__ImageBase);
+        const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*> (image + static_cast<std::uintptr_t> (__ImageBase.e_lfanew));
+        const auto code = reinterpret_cast<std::uintptr_t> (address);
+        return code >= image && code < image + headers->OptionalHeader.SizeOfImage;
+       #else
         const auto* code = static_cast<const char*> (address);
         return code >= &__executable_start && code < &etext;
+       #endif
     }
 
     void noteAllocation (const void* caller) noexcept
@@ -138,6 +156,7 @@ namespace
     void* rawAllocate (size_t size) noexcept { return __libc_malloc (size); }
     void rawRelease (void* memory) noexcept { __libc_free (memory); }
     void* rawAllocateAligned (size_t size, size_t alignment) noexcept { return __libc_memalign (alignment, size); }
+    void rawReleaseAligned (void* memory) noexcept { __libc_free (memory); }
 }
 #else
 namespace
@@ -145,10 +164,18 @@ namespace
     void* rawAllocate (size_t size) noexcept { return std::malloc (size); }
     void rawRelease (void* memory) noexcept { std::free (memory); }
 
+   #ifdef _WIN32
+    // The Windows C runtime has no aligned_alloc; its aligned blocks have a release of their own.
+    void* rawAllocateAligned (size_t size, size_t alignment) noexcept { return _aligned_malloc (size, alignment); }
+    void rawReleaseAligned (void* memory) noexcept { _aligned_free (memory); }
+   #else
     void* rawAllocateAligned (size_t size, size_t alignment) noexcept
     {
         return std::aligned_alloc (alignment, (size + alignment - 1) / alignment * alignment);
     }
+
+    void rawReleaseAligned (void* memory) noexcept { std::free (memory); }
+   #endif
 }
 #endif
 
@@ -185,6 +212,12 @@ namespace
         noteRelease (memory, caller);
         rawRelease (memory);
     }
+
+    void releaseAligned (void* memory, const void* caller) noexcept
+    {
+        noteRelease (memory, caller);
+        rawReleaseAligned (memory);
+    }
 }
 
 void* operator new (size_t size) { return allocateOrThrow (size, __builtin_return_address (0)); }
@@ -200,10 +233,10 @@ void operator delete (void* memory, size_t) noexcept { release (memory, __builti
 void operator delete[] (void* memory, size_t) noexcept { release (memory, __builtin_return_address (0)); }
 void operator delete (void* memory, const std::nothrow_t&) noexcept { release (memory, __builtin_return_address (0)); }
 void operator delete[] (void* memory, const std::nothrow_t&) noexcept { release (memory, __builtin_return_address (0)); }
-void operator delete (void* memory, std::align_val_t) noexcept { release (memory, __builtin_return_address (0)); }
-void operator delete[] (void* memory, std::align_val_t) noexcept { release (memory, __builtin_return_address (0)); }
-void operator delete (void* memory, size_t, std::align_val_t) noexcept { release (memory, __builtin_return_address (0)); }
-void operator delete[] (void* memory, size_t, std::align_val_t) noexcept { release (memory, __builtin_return_address (0)); }
+void operator delete (void* memory, std::align_val_t) noexcept { releaseAligned (memory, __builtin_return_address (0)); }
+void operator delete[] (void* memory, std::align_val_t) noexcept { releaseAligned (memory, __builtin_return_address (0)); }
+void operator delete (void* memory, size_t, std::align_val_t) noexcept { releaseAligned (memory, __builtin_return_address (0)); }
+void operator delete[] (void* memory, size_t, std::align_val_t) noexcept { releaseAligned (memory, __builtin_return_address (0)); }
 
 namespace AllocationTrap
 {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-/** A VST2 plug-in library opened the way a host scans it: loaded with dlopen, entry points looked
-    up by name. Closed again when the owner goes.
+/** A VST2 plug-in library opened the way a host scans it: loaded with dlopen (LoadLibrary on
+    Windows), entry points looked up by name. Closed again when the owner goes.
 */
 class Vst2Library
 {

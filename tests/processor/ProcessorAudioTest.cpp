@@ -66,7 +66,8 @@ namespace
         {
             const int count = std::min (blockSize, to - start);
             float* left = channels[0].data() + start;
-            float* right = channels.size() > 1 ? channels[1].data() + start : left;
+            // back() rather than [1]: gcc 12 for Windows takes the guarded index for an overrun.
+            float* right = channels.size() > 1 ? channels.back().data() + start : left;
             chain.process (left, right, left, right, count);
         }
     }

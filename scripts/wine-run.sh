@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine, in a prefix of its own:
+#
+#     scripts/wine-run.sh WINE_DIR PROGRAM [ARGUMENTS...]
+#     scripts/wine-run.sh WINE_DIR --prepare
+#
+# WINE_DIR (a folder of a build tree) holds the prefix, made on first use. The cross builds use
+# this script as their CMAKE_CROSSCOMPILING_EMULATOR, so ctest runs every test program through it.
+set -euo pipefail
+
+wine_dir="${1:?usage: $0 WINE_DIR PROGRAM [ARGUMENTS...] | $0 WINE_DIR --prepare}"
+shift
+wine_dir="$(mkdir -p "$wine_dir" && cd "$wine_dir" && pwd)"
+
+export WINEPREFIX="$wine_dir/prefix"
+export WINEDEBUG="${WINEDEBUG:--all}"
+# No installer prompts for Wine's .NET and HTML engines, which nothing here uses.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+
+prepare_prefix() {
+    mkdir -p "$wine_dir"
+    # Test programs start in parallel; the first one makes the prefix while the others wait.
+    exec 8>"$wine_dir/.prefix.lock"
+    flock 8
+
+    if [ ! -f "$WINEPREFIX/.stillwave-ready" ]; then
+        rm -rf "$WINEPREFIX"
+        wineboot -i > "$wine_dir/wineboot.log" 2>&1
+        wineserver -w
+
+        # Wine links the user's Documents, Desktop and the like to the real home folder. Tests
+        # write presets into Documents, so every such link becomes a plain folder of the prefix.
+        local link
+        for link in "$WINEPREFIX"/drive_c/users/*/*; do
+            if [ -L "$link" ]; then
+                rm "$link"
+                mkdir "$link"
+            fi
+        done
+
+        touch "$WINEPREFIX/.stillwave-ready"
+    fi
+
+    flock -u 8
+    exec 8>&-
+}
+
+prepare_prefix
+
+if [ "${1:-}" = --prepare ]; then
+    exit 0
+fi
+
+exec wine "$@"
