@@ -199,7 +199,7 @@ TEST_F (SavePresetDialogTest, CancelEscapeAndTheCloseButtonStoreNothing)
     const std::pair<const char*, Close> cases[] = {
         { "Cancel", [this] { ModalWindows::click (*ModalWindows::findButton (*panel, "Cancel")); } },
         { "escape", [this] { ModalWindows::pressKey (*dialog, juce::KeyPress (juce::KeyPress::escapeKey)); } },
-        { "close button", [this] { dialog->closeButtonPressed(); drainMessageQueue(); } },
+        { "close button", [this] { ModalWindows::click (*dialog->getCloseButton()); } },
     };
 
     for (const auto& [how, close] : cases)
@@ -209,7 +209,8 @@ TEST_F (SavePresetDialogTest, CancelEscapeAndTheCloseButtonStoreNothing)
         categoryBox->setSelectedId (1);
         close();
 
-        EXPECT_FALSE (dialogIsOpen()) << how;
+        // The window closes itself through the message loop, however it was asked to.
+        EXPECT_TRUE (runMessageLoopUntil ([this] { return ! dialogIsOpen(); })) << how;
         EXPECT_EQ (ModalWindows::numOpen(), 0) << how;
         EXPECT_EQ (rows().size(), 4u) << how;
     }

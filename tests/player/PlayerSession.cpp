@@ -1,4 +1,5 @@
 #include "PlayerSession.h"
+#include "common/SoundServerNotes.h"
 
 #include <sqlite3.h>
 
@@ -737,7 +738,7 @@ std::string PlayerSession::errorOutput() const
     std::string line, kept;
 
     while (std::getline (in, line))
-        if (line.rfind ("ALSA lib ", 0) != 0)
+        if (! SoundServerNotes::isNoteWithoutSoundServer (line))
             kept += line + "\n";
 
     return kept;

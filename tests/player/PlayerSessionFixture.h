@@ -88,6 +88,15 @@ namespace PlayerSessionTestSupport
             return origin + panelPosition * s;
         }
 
+        /** The close button at the right end of the dialog's own title bar (26 pixels high, inside
+            the 1-pixel border), where the pointer of a player aiming at it lands. */
+        juce::Point<int> dialogCloseButton() const
+        {
+            const auto dialog = saveDialog().value_or (PlayerSession::Window {}).bounds;
+            const auto s = session.getScale();
+            return { dialog.getRight() - 17 * s, dialog.getY() + 14 * s };
+        }
+
         bool waitForSaveDialogToClose()
         {
             const auto closed = session.waitUntil ([this] { return ! saveDialog().has_value(); }, 10000);

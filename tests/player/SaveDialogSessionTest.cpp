@@ -1,5 +1,5 @@
 // The save dialog at the keyboard: where the typing goes when it opens, and escape wherever
-// the keyboard is.
+// the keyboard is; and its title bar's close button under the pointer.
 
 #include "PlayerSessionFixture.h"
 
@@ -68,4 +68,14 @@ TEST_F (PlayerSessionTest, EscapeClosesTheSaveDialogWhereverTheKeyboardIs)
 
         expectFactoryPresetsOnly();
     }
+}
+
+TEST_F (PlayerSessionTest, TheTitleBarsCloseButtonClosesTheSaveDialogAndStoresNothing)
+{
+    ASSERT_TRUE (openSaveDialog());
+    session.type ("Never");
+    session.clickOnScreen (dialogCloseButton());
+
+    EXPECT_TRUE (waitForSaveDialogToClose());
+    expectFactoryPresetsOnly();
 }

@@ -3,6 +3,8 @@
 // the framework's normal quit path (state saved, exit code 0) with nothing on its output but the
 // JACK library's note that no server runs.
 
+#include "common/SoundServerNotes.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <gtest/gtest.h>
@@ -34,14 +36,6 @@ namespace
 
     // The framework's banner that says the input is muted against feedback.
     const juce::Colour bannerColour = juce::Colours::lightgoldenrodyellow;
-
-    // What libjack prints when it finds no server; the application then works with ALSA alone.
-    const char* const jackWithoutServerLines[] = {
-        "Cannot connect to server socket err = No such file or directory",
-        "Cannot connect to server request channel",
-        "jack server is not running or cannot be started",
-        "JackShmReadWritePtr::~JackShmReadWritePtr - Init not done for -1, skipping unlock",
-    };
 
     bool waitFor (const std::function<bool()>& condition, std::chrono::seconds limit)
     {
@@ -363,8 +357,7 @@ TEST (StandaloneApp, ComesUpWithoutSoundServerOrCardAndQuitsThroughTheFrameworks
     errorLines.removeEmptyStrings();
 
     for (const auto& line : errorLines)
-        EXPECT_TRUE (std::any_of (std::begin (jackWithoutServerLines), std::end (jackWithoutServerLines),
-                                  [&] (const char* expected) { return line == expected; }))
+        EXPECT_TRUE (SoundServerNotes::isNoteWithoutSoundServer (line.toStdString()))
             << "unexpected on standard error: " << line;
 
     // The preset store's one line when it closes the database, and nothing else.
