@@ -90,7 +90,10 @@ target_link_libraries(Stillwave
         stillwave_dsp
         juce::juce_recommended_config_flags)
 
-include(JackAudio)
+# JACK beside ALSA for the Linux standalone; Windows has its own audio device types.
+if(NOT WIN32)
+    include(JackAudio)
+endif()
 
 # What tests, tools and benchmarks link: the plug-in's code and the framework's objects from the
 # library above, with the headers and settings it was compiled with.
@@ -111,28 +114,30 @@ endif()
 
 stillwave_correct_vst3_client(Stillwave_VST3)
 
-# The description lets LV2 hosts leave the audio ports unconnected, and the framework's LV2 run()
-# reads and writes them without looking. Our lv2_descriptor and lv2ui_descriptor put each instance
-# inside a guard that stands in for null ports; the framework's own descriptors, renamed in the
-# compilation of its LV2 client source alone, stay reachable under the names our code calls. The
-# framework's description writer loads the library through lv2_descriptor too, so the .ttl files
-# come out as before.
-target_sources(Stillwave_LV2 PRIVATE ${STILLWAVE_LV2_SOURCES})
-stillwave_warn_on_sources(${STILLWAVE_LV2_SOURCES})
+if(TARGET Stillwave_LV2)
+    # The description lets LV2 hosts leave the audio ports unconnected, and the framework's LV2 run()
+    # reads and writes them without looking. Our lv2_descriptor and lv2ui_descriptor put each instance
+    # inside a guard that stands in for null ports; the framework's own descriptors, renamed in the
+    # compilation of its LV2 client source alone, stay reachable under the names our code calls. The
+    # framework's description writer loads the library through lv2_descriptor too, so the .ttl files
+    # come out as before.
+    target_sources(Stillwave_LV2 PRIVATE ${STILLWAVE_LV2_SOURCES})
+    stillwave_warn_on_sources(${STILLWAVE_LV2_SOURCES})
 
-get_target_property(stillwave_lv2_client_sources juce::juce_audio_plugin_client_LV2 INTERFACE_SOURCES)
-list(FILTER stillwave_lv2_client_sources INCLUDE REGEX "/juce_audio_plugin_client_LV2\\.cpp$")
+    get_target_property(stillwave_lv2_client_sources juce::juce_audio_plugin_client_LV2 INTERFACE_SOURCES)
+    list(FILTER stillwave_lv2_client_sources INCLUDE REGEX "/juce_audio_plugin_client_LV2\\.cpp$")
 
-if(NOT stillwave_lv2_client_sources)
-    message(FATAL_ERROR "The framework's LV2 client source was not found; its descriptors cannot be renamed")
+    if(NOT stillwave_lv2_client_sources)
+        message(FATAL_ERROR "The framework's LV2 client source was not found; its descriptors cannot be renamed")
+    endif()
+
+    # Every format target compiles every client source (each keeps its own format's code only), so the
+    # renaming is limited to the LV2 target's compilation of it.
+    set(stillwave_in_lv2_target "$<STREQUAL:$<TARGET_PROPERTY:NAME>,Stillwave_LV2>")
+    set_property(SOURCE ${stillwave_lv2_client_sources} TARGET_DIRECTORY Stillwave_LV2 APPEND PROPERTY COMPILE_DEFINITIONS
+        "$<${stillwave_in_lv2_target}:lv2_descriptor=juce_lv2_client_descriptor>"
+        "$<${stillwave_in_lv2_target}:lv2ui_descriptor=juce_lv2_client_ui_descriptor>")
 endif()
-
-# Every format target compiles every client source (each keeps its own format's code only), so the
-# renaming is limited to the LV2 target's compilation of it.
-set(stillwave_in_lv2_target "$<STREQUAL:$<TARGET_PROPERTY:NAME>,Stillwave_LV2>")
-set_property(SOURCE ${stillwave_lv2_client_sources} TARGET_DIRECTORY Stillwave_LV2 APPEND PROPERTY COMPILE_DEFINITIONS
-    "$<${stillwave_in_lv2_target}:lv2_descriptor=juce_lv2_client_descriptor>"
-    "$<${stillwave_in_lv2_target}:lv2ui_descriptor=juce_lv2_client_ui_descriptor>")
 
 # Hosts look for the VST2 library by its product name, without the "lib" of other shared objects.
 set_target_properties(Stillwave_VST PROPERTIES PREFIX "")
