@@ -49,6 +49,7 @@ juce_add_plugin(Stillwave
 # Every source of the plug-in's own subsystems; the DSP is its own library (src/dsp).
 file(GLOB_RECURSE STILLWAVE_PLUGIN_SOURCES CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/src/PluginFactory.cpp"
+    "${PROJECT_SOURCE_DIR}/src/state/*.cpp"
     "${PROJECT_SOURCE_DIR}/src/processor/*.cpp"
     "${PROJECT_SOURCE_DIR}/src/presets/*.cpp"
     "${PROJECT_SOURCE_DIR}/src/editor/*.cpp"

@@ -2,8 +2,10 @@
 """Checks the include rules between the folders of src/.
 
 The DSP is plain C++: no framework header reaches it. And the folders form layers that are only
-included downwards: dsp, then processor, then presets, then the window (controls and editor). The
-files at the top of src/ are where the layers meet and may include anything.
+included downwards: the stored state sits on the DSP; the processor and the preset store each sit
+on the state, and neither knows the other; the window's controls sit on the preset store, and the
+editor on everything, reaching the processor through its public class. The files at the top of
+src/ are where the layers meet and may include anything.
 
 Prints each offending include and exits 1; exits 0 when there is none.
 """
@@ -17,10 +19,11 @@ SRC = pathlib.Path(__file__).resolve().parent.parent / "src"
 # What each folder may include from src/, itself included.
 MAY_INCLUDE = {
     "dsp": {"dsp"},
-    "processor": {"dsp", "processor"},
-    "presets": {"dsp", "processor", "presets"},
-    "controls": {"dsp", "processor", "presets", "controls"},
-    "editor": {"dsp", "processor", "presets", "controls", "editor"},
+    "state": {"dsp", "state"},
+    "processor": {"dsp", "state", "processor"},
+    "presets": {"dsp", "state", "presets"},
+    "controls": {"dsp", "state", "presets", "controls"},
+    "editor": {"dsp", "state", "processor", "presets", "controls", "editor"},
 }
 
 PROJECT_INCLUDE = re.compile(r'^\s*#\s*include\s*"([A-Za-z_]+)/')

@@ -1,7 +1,7 @@
 #include "presets/PresetsManager.h"
 
 #include "presets/SqliteResultset.h"
-#include "processor/PluginState.h"
+#include "state/PluginState.h"
 
 #include <BinaryData.h>
 

@@ -1,7 +1,7 @@
 #include "presets/SqliteResultset.h"
 
 #include "presets/SqliteConnection.h"
-#include "processor/Utf8Text.h"
+#include "state/Utf8Text.h"
 
 #include <sqlite3.h>
 

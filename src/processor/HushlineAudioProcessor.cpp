@@ -1,7 +1,7 @@
 #include "processor/HushlineAudioProcessor.h"
 
 #include "processor/ParameterLayout.h"
-#include "processor/PluginState.h"
+#include "state/PluginState.h"
 
 namespace
 {

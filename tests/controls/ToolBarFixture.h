@@ -11,7 +11,7 @@
 #include "presets/PresetsManager.h"
 #include "processor/HushlineAudioProcessor.h"
 #include "processor/ParameterLayout.h"
-#include "processor/PluginState.h"
+#include "state/PluginState.h"
 
 #include <gtest/gtest.h>
 

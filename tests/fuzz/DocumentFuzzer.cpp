@@ -2,7 +2,7 @@
 // host states both travel.
 
 #include "FuzzSupport.h"
-#include "processor/PluginState.h"
+#include "state/PluginState.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/Utf8Text.h"
+#include "state/Utf8Text.h"
 
 #include <juce_events/juce_events.h>
 
