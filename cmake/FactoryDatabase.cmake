@@ -1,19 +1,14 @@
-# The factory preset database: generated at build time from its readable SQL source by a small
-# tool linked against SQLite, then embedded as BinaryData::Presets_db. Included from
-# Resources.cmake before the binary-data target is made.
-find_package(SQLite3 REQUIRED)
-
-# The preset store talks to SQLite directly.
-target_link_libraries(Stillwave PRIVATE SQLite::SQLite3)
-
+# The factory preset database: generated at build time from its readable SQL source by
+# tools/factorydb, then embedded as BinaryData::Presets_db. Included from Resources.cmake before
+# the binary-data target is made.
+#
 # The generator runs on the build machine: a cross build uses the one its native build made and
 # exported (cmake/Windows.cmake imports it).
-if(CMAKE_CROSSCOMPILING)
-    if(NOT TARGET stillwave-factorydb)
-        message(FATAL_ERROR "The cross build needs the native build's stillwave-factorydb")
-    endif()
-else()
-    add_subdirectory("${PROJECT_SOURCE_DIR}/tools/factorydb" "${PROJECT_BINARY_DIR}/tools/factorydb")
+if(NOT TARGET stillwave-factorydb)
+    message(FATAL_ERROR "The factory database needs the stillwave-factorydb tool (tools/factorydb)")
+endif()
+
+if(NOT CMAKE_CROSSCOMPILING)
     stillwave_export_native_tool(stillwave-factorydb)
 endif()
 

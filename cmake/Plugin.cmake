@@ -82,6 +82,10 @@ target_compile_definitions(Stillwave
         # whose ports cannot change.
         JucePlugin_PreferredChannelConfigurations={2,2},{1,1})
 
+# The preset store (src/presets) talks to SQLite directly.
+find_package(SQLite3 REQUIRED)
+target_link_libraries(Stillwave PRIVATE SQLite::SQLite3)
+
 # The framework's modules are compiled into this library once, so they are linked privately:
 # a public link would make every consumer compile their sources again.
 target_link_libraries(Stillwave
@@ -102,16 +106,6 @@ add_library(stillwave_plugin_code INTERFACE)
 target_include_directories(stillwave_plugin_code INTERFACE $<TARGET_PROPERTY:Stillwave,INCLUDE_DIRECTORIES>)
 target_compile_definitions(stillwave_plugin_code INTERFACE $<TARGET_PROPERTY:Stillwave,COMPILE_DEFINITIONS>)
 target_link_libraries(stillwave_plugin_code INTERFACE Stillwave)
-
-# The embedded artwork and factory database, and whatever else a subsystem needs to build.
-include(Resources OPTIONAL)
-
-# The command-line renderer drives the same processor a host does. The demo clip is made and
-# measured on the build machine.
-add_subdirectory(tools/render)
-if(NOT CMAKE_CROSSCOMPILING)
-    add_subdirectory(tools/demo)
-endif()
 
 stillwave_correct_vst3_client(Stillwave_VST3)
 
@@ -142,13 +136,6 @@ endif()
 
 # Hosts look for the VST2 library by its product name, without the "lib" of other shared objects.
 set_target_properties(Stillwave_VST PROPERTIES PREFIX "")
-
-# Redraws the artwork that the resources above embed; it needs only the graphics modules. The
-# checking builds (sanitizers, fuzzing) have no use for a second instrumented framework build,
-# and a cross build embeds the same committed pictures.
-if(NOT STILLWAVE_SANITIZE AND NOT STILLWAVE_FUZZ AND NOT CMAKE_CROSSCOMPILING)
-    add_subdirectory(tools/artwork)
-endif()
 
 # Hosts read the vendor version as major * 65536 + minor * 256 + patch, the same number as the
 # descriptor's version; the client would otherwise answer with a decimal re-encoding of its own.

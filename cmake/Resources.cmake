@@ -4,7 +4,7 @@
 # to STILLWAVE_RESOURCE_FILES.
 file(GLOB STILLWAVE_RESOURCE_FILES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/resources/*.png")
 
-include(FactoryDatabase OPTIONAL)
+include(FactoryDatabase)
 
 if(STILLWAVE_RESOURCE_FILES)
     juce_add_binary_data(stillwave_resources
