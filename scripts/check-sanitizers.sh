@@ -26,7 +26,8 @@ run_with() {
     (cd "$build_dir" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --parallel "$(nproc)")
 }
 
-# A third argument of ON would keep the framework's assertions and fail a test on any that fires
-# (STILLWAVE_ASSERTIONS); the suite has not yet been run that way, so both builds leave them out.
-run_with address,undefined build-asan OFF
+# The address-sanitizer build keeps the framework's assertions (STILLWAVE_ASSERTIONS): a
+# jassert or a message-thread check that fires fails the test it fires in. The thread
+# sanitizer's build stays optimised as released.
+run_with address,undefined build-asan ON
 run_with thread build-tsan OFF
