@@ -39,13 +39,21 @@ namespace
                 return std::nullopt;
             }
 
-            const auto box = *alertBox();
             const auto s = session.getScale();
 
-            // Painted once its background shows in the corner.
-            EXPECT_TRUE (session.waitUntil ([&] { return session.grabScreen ({ box.bounds.getX() + 4 * s, box.bounds.getY() + 4 * s, 1, 1 })
-                                                              .getPixelAt (0, 0) == juce::Colour (boxColour); }))
-                << name;
+            // Painted once its background shows in the corner. The window manager may still move
+            // the box after it first appears, so its place is read anew on every look.
+            const auto isPainted = [&]
+            {
+                const auto now = alertBox();
+                return now.has_value()
+                       && session.grabScreen ({ now->bounds.getX() + 4 * s, now->bounds.getY() + 4 * s, 1, 1 })
+                                  .getPixelAt (0, 0) == juce::Colour (boxColour);
+            };
+
+            EXPECT_TRUE (session.waitUntil (isPainted)) << name;
+
+            const auto box = alertBox().value_or (PlayerSession::Window {});
 
             const auto scale = juce::String (s) + "x.png";
             PlayerSession::savePicture (session.grabScreen (box.bounds), "alert-" + name + "-screen-" + scale);
