@@ -15,7 +15,6 @@ namespace
     constexpr juce::uint32 arrowPressedColour = 0xffe19f11;
     constexpr juce::uint32 arrowDisabledColour = 0xff555555;
 
-    constexpr const char* editedMark = " *";
     constexpr const char* saveFailedMessage = "The preset could not be saved.";
     constexpr const char* deleteFailedMessage = "The preset could not be deleted.";
 
@@ -30,7 +29,8 @@ namespace
 
 TopToolBar::TopToolBar (const juce::String& initialText, juce::AudioProcessor& p, PresetsManager& presetStore)
     : processor (p),
-      store (presetStore)
+      store (presetStore),
+      browser (presetStore, p)
 {
     saveButton.setComponentID (ID_BTN_PRESET_SAVE);
     saveAsButton.setComponentID (ID_BTN_PRESET_SAVE_AS);
@@ -100,14 +100,7 @@ std::unique_ptr<juce::DrawableButton> TopToolBar::createArrowButton (bool points
 //==============================================================================
 void TopToolBar::refreshPresetDisplay()
 {
-    const auto id = store.getCurrentPresetId (processor);
-    auto text = store.getPresetInfo (id).name;
-
-    // With no stored preset current there is nothing for an edit to depart from.
-    if (id != 0 && store.isPresetEdited (processor))
-        text << editedMark;
-
-    presetDropdown.setName (text);
+    presetDropdown.setName (browser.getShownName());
     presetDropdown.repaint();
 }
 
@@ -155,21 +148,12 @@ void TopToolBar::buttonClicked (juce::Button* button)
     }
     else if (id == ID_BTN_PRESET_PREVIOUS || id == ID_BTN_PRESET_NEXT)
     {
-        browse (id == ID_BTN_PRESET_NEXT);
+        browser.browse (id == ID_BTN_PRESET_NEXT);
     }
     else if (id == ID_BTN_PRESET_DELETE)
     {
         confirmDelete();
     }
-}
-
-void TopToolBar::browse (bool forward)
-{
-    const auto target = store.getAdjacentPresetId (store.getCurrentPresetId (processor), forward);
-
-    // No neighbour that way: browsing does not wrap around.
-    if (target >= 1)
-        store.loadPreset (processor, target);
 }
 
 void TopToolBar::confirmOverwrite()
@@ -191,10 +175,10 @@ void TopToolBar::onOverwriteConfirmed (int result, TopToolBar* toolBar)
 
 void TopToolBar::confirmDelete()
 {
-    const auto id = store.getCurrentPresetId (processor);
+    const auto id = browser.getShownPresetId();
 
     // "Default" on display, whether no preset is current or the current one is already gone.
-    if (store.getPresetInfo (id).id == 0)
+    if (id == 0)
         return;
 
     juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Warning",
@@ -207,15 +191,8 @@ void TopToolBar::onDeleteConfirmed (int result, TopToolBar* toolBar, int presetI
     if (result != 1 || toolBar == nullptr)
         return;
 
-    if (! toolBar->store.deletePreset (presetId))
-    {
+    if (! toolBar->browser.deleteAndClear (presetId))
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, {}, deleteFailedMessage);
-        return;
-    }
-
-    // Only the preset the user saw and agreed to delete: a host may have loaded another meanwhile.
-    if (toolBar->store.getCurrentPresetId (toolBar->processor) == presetId)
-        toolBar->store.clearCurrentPreset (toolBar->processor);
 }
 
 void TopToolBar::tellSaveFailed()

@@ -6,6 +6,13 @@
 
 HushlineAudioProcessorEditor::HushlineAudioProcessorEditor (HushlineAudioProcessor& p,
                                                             juce::AudioProcessorValueTreeState& state)
+    : HushlineAudioProcessorEditor (p, state, PresetsManager::getInstance())
+{
+}
+
+HushlineAudioProcessorEditor::HushlineAudioProcessorEditor (HushlineAudioProcessor& p,
+                                                            juce::AudioProcessorValueTreeState& state,
+                                                            PresetsManager& store)
     : juce::AudioProcessorEditor (p),
       processor (p),
       parameters (state)
@@ -28,8 +35,7 @@ HushlineAudioProcessorEditor::HushlineAudioProcessorEditor (HushlineAudioProcess
 
     pedal.getFootswitch().onClick = [this] { toggleEffect(); };
 
-    // The first editor of the process is what opens the preset store.
-    topToolBar = std::make_unique<TopToolBar> (juce::String(), processor, PresetsManager::getInstance());
+    topToolBar = std::make_unique<TopToolBar> (juce::String(), processor, store);
     // What changed elsewhere before the editor opened is shown by this first refresh.
     processor.takePresetStateChangeFromOtherThreads();
     refreshPresetDisplay();
