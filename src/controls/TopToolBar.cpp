@@ -1,20 +1,12 @@
 #include "controls/TopToolBar.h"
 
 #include "controls/ComponentIds.h"
-#include "controls/OrvaneLookAndFeel.h"
+#include "controls/Palette.h"
 #include "controls/PresetSavingComponent.h"
 #include "presets/PresetsManager.h"
 
 namespace
 {
-    constexpr juce::uint32 barColour = 0xff000000;
-    constexpr juce::uint32 buttonColour = OrvaneLookAndFeel::toolBarButtonColour;
-    constexpr juce::uint32 buttonTextColour = OrvaneLookAndFeel::toolBarButtonTextColour;
-
-    constexpr juce::uint32 arrowColour = 0xffd3d3d3;
-    constexpr juce::uint32 arrowPressedColour = 0xffe19f11;
-    constexpr juce::uint32 arrowDisabledColour = 0xff555555;
-
     constexpr const char* saveFailedMessage = "The preset could not be saved.";
     constexpr const char* deleteFailedMessage = "The preset could not be deleted.";
 
@@ -67,8 +59,8 @@ TopToolBar::~TopToolBar()
 void TopToolBar::setUpTextButton (juce::TextButton& button)
 {
     button.addListener (this);
-    button.setColour (juce::TextButton::buttonColourId, juce::Colour (buttonColour));
-    button.setColour (juce::TextButton::textColourOffId, juce::Colour (buttonTextColour));
+    button.setColour (juce::TextButton::buttonColourId, juce::Colour (Palette::toolBarButton));
+    button.setColour (juce::TextButton::textColourOffId, juce::Colour (Palette::toolBarButtonText));
     addAndMakeVisible (button);
 }
 
@@ -86,14 +78,14 @@ std::unique_ptr<juce::DrawableButton> TopToolBar::createArrowButton (bool points
     // The pair reads as one split button: the look and feel squares the joined corners.
     button->setConnectedEdges (pointsUp ? juce::Button::ConnectedOnBottom : juce::Button::ConnectedOnTop);
 
-    const auto normal = createTriangle (triangle, arrowColour);
-    const auto over = createTriangle (triangle, arrowColour);
-    const auto down = createTriangle (triangle, arrowPressedColour);
-    const auto disabled = createTriangle (triangle, arrowDisabledColour);
+    const auto normal = createTriangle (triangle, Palette::arrow);
+    const auto over = createTriangle (triangle, Palette::arrow);
+    const auto down = createTriangle (triangle, Palette::arrowPressed);
+    const auto disabled = createTriangle (triangle, Palette::arrowDisabled);
     button->setImages (normal.get(), over.get(), down.get(), disabled.get(),
                        normal.get(), over.get(), down.get(), disabled.get());
 
-    button->setColour (juce::TextButton::buttonColourId, juce::Colour (buttonColour));
+    button->setColour (juce::TextButton::buttonColourId, juce::Colour (Palette::toolBarButton));
     return button;
 }
 
@@ -106,7 +98,7 @@ void TopToolBar::refreshPresetDisplay()
 
 void TopToolBar::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (barColour));
+    g.fillAll (juce::Colour (Palette::panel));
 }
 
 void TopToolBar::resized()
@@ -242,7 +234,7 @@ void TopToolBar::showSavePanel()
 
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = "Save Preset";
-    options.dialogBackgroundColour = juce::Colour (barColour);
+    options.dialogBackgroundColour = juce::Colour (Palette::panel);
     options.content.setOwned (panel.release());
     options.componentToCentreAround = getParentComponent();
     options.escapeKeyTriggersCloseButton = true;

@@ -1,5 +1,6 @@
 #include "editor/HushlineAudioProcessorEditor.h"
 
+#include "controls/Palette.h"
 #include "presets/PresetsManager.h"
 #include "processor/HushlineAudioProcessor.h"
 #include "processor/ParameterLayout.h"
@@ -54,7 +55,7 @@ HushlineAudioProcessorEditor::~HushlineAudioProcessorEditor()
 
 void HushlineAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colours::black);
+    g.fillAll (juce::Colour (Palette::panel));
 }
 
 void HushlineAudioProcessorEditor::resized()
