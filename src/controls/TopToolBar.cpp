@@ -24,6 +24,8 @@ TopToolBar::TopToolBar (const juce::String& initialText, juce::AudioProcessor& p
       store (presetStore),
       browser (presetStore, p)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     saveButton.setComponentID (ID_BTN_PRESET_SAVE);
     saveAsButton.setComponentID (ID_BTN_PRESET_SAVE_AS);
     deleteButton.setComponentID (ID_BTN_PRESET_DELETE);
@@ -92,6 +94,8 @@ std::unique_ptr<juce::DrawableButton> TopToolBar::createArrowButton (bool points
 //==============================================================================
 void TopToolBar::refreshPresetDisplay()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     presetDropdown.setName (browser.getShownName());
     presetDropdown.repaint();
 }

@@ -54,6 +54,7 @@ private:
     static void onDeleteConfirmed (int result, TopToolBar* toolBar, int presetId);
     static void tellSaveFailed();
 
+    // Message thread only, like the whole tool bar.
     DropdownButton presetDropdown;
     juce::TextButton saveButton { "SAVE" };
     juce::TextButton saveAsButton { "SAVE AS" };
