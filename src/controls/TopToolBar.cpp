@@ -19,7 +19,7 @@ namespace
     }
 }
 
-TopToolBar::TopToolBar (const juce::String& initialText, juce::AudioProcessor& p, PresetsManager& presetStore)
+TopToolBar::TopToolBar (juce::AudioProcessor& p, PresetsManager& presetStore)
     : processor (p),
       store (presetStore),
       browser (presetStore, p)
@@ -34,7 +34,6 @@ TopToolBar::TopToolBar (const juce::String& initialText, juce::AudioProcessor& p
         setUpTextButton (*button);
 
     presetDropdown.addListener (static_cast<DropdownButton::Listener*> (this));
-    presetDropdown.setName (initialText);
     presetDropdown.setComponentID (ID_DROPDOWN_PRESET);
     addAndMakeVisible (presetDropdown);
 

@@ -28,8 +28,8 @@ class TopToolBar : public juce::Component,
                    public DropdownButton::Listener
 {
 public:
-    /** The editor passes an empty text and refreshes at once, so the text never shows. */
-    TopToolBar (const juce::String& initialText, juce::AudioProcessor& processor, PresetsManager& store);
+    /** Shows nothing until the first refreshPresetDisplay, which its owner calls at once. */
+    TopToolBar (juce::AudioProcessor& processor, PresetsManager& store);
     ~TopToolBar() override;
 
     /** Shows the current preset's name, "Default" when no stored preset is current, with " *"

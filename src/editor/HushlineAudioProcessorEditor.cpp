@@ -36,7 +36,7 @@ HushlineAudioProcessorEditor::HushlineAudioProcessorEditor (HushlineAudioProcess
 
     pedal.getFootswitch().onClick = [this] { toggleEffect(); };
 
-    topToolBar = std::make_unique<TopToolBar> (juce::String(), processor, store);
+    topToolBar = std::make_unique<TopToolBar> (processor, store);
     // What changed elsewhere before the editor opened is shown by this first refresh.
     processor.takePresetStateChangeFromOtherThreads();
     refreshPresetDisplay();

@@ -55,9 +55,6 @@ public:
 
     bool isOpen() const noexcept;
 
-    /** The path of the open database; empty while closed. */
-    const juce::String& getPath() const noexcept;
-
 private:
     friend class SqliteResultset;
 
@@ -70,7 +67,6 @@ private:
     // Shared with other threads only through the engine, which locks the handle itself on every
     // call (serialized mode). Set by open() and the destructor alone.
     SqliteHandles::Database handle;
-    juce::String path;
 
     // Shared with other threads, in the same spirit as the serialized handle: result sets come
     // and go with their statements, and a stray call from elsewhere must not corrupt the list.
