@@ -3,6 +3,9 @@
 
 #include "ToolBarFixture.h"
 
+#include <functional>
+#include <thread>
+
 using namespace ToolBarTestSupport;
 using TopToolBarTest = ToolBarFixture;
 
@@ -62,6 +65,28 @@ TEST_F (TopToolBarTest, ShowsTheCurrentPresetsNameAndMarksItOnceEdited)
         restorePresetState (processor, c.id, c.edited);
         deliverNotices();
         EXPECT_EQ (shownName(), c.shown) << c.id << " " << c.edited;
+    }
+}
+
+TEST_F (TopToolBarTest, ChangesMadeOnAHostThreadReachTheShownName)
+{
+    // A host automates and restores from threads of its own; the processor only raises a flag
+    // there, which the editor polls.
+    struct Case { const char* what; std::function<void()> change; const char* shown; };
+    const Case cases[] = {
+        { "automation", [this] { setValue (processor, ParameterIds::threshold, 0.4f); }, "Electric Bass NR *" },
+        { "state restore", [this] { restorePresetState (processor, 2, false); }, "HiGain Amp NR" },
+    };
+
+    for (const auto& c : cases)
+    {
+        load (3);
+        ASSERT_EQ (shownName(), "Electric Bass NR") << c.what;
+
+        std::thread host (c.change);
+        host.join();
+
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return shownName() == c.shown; })) << c.what << ": " << shownName();
     }
 }
 
