@@ -1,10 +1,5 @@
 #include "controls/CatalogEditLabel.h"
 
-CatalogEditLabel::CatalogEditLabel()
-    : juce::Label ({}, {})
-{
-}
-
 juce::TextEditor* CatalogEditLabel::createEditorComponent()
 {
     auto* textEditor = juce::Label::createEditorComponent();

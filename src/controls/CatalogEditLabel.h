@@ -8,7 +8,7 @@
 class CatalogEditLabel : public juce::Label
 {
 public:
-    CatalogEditLabel();
+    CatalogEditLabel() = default;
 
     bool keyPressed (const juce::KeyPress& key) override;
 

@@ -1,13 +1,8 @@
 #include "controls/DropdownButton.h"
 
-#include <functional>
+#include "controls/Palette.h"
 
-namespace
-{
-    constexpr juce::uint32 bodyColour = 0xff956d18;
-    constexpr juce::uint32 bodyColourHighlighted = 0xffb3965a;
-    constexpr juce::uint32 arrowColour = 0x7fffffff;
-}
+#include <functional>
 
 /** The transparent cover over the window while the menu is open. The framework passes the click
     that closes a menu on to whatever lies under the pointer once the menu has gone; with the
@@ -70,11 +65,11 @@ void DropdownButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHigh
     const auto h = getHeight();
     const auto height = static_cast<float> (h);
 
-    g.setColour (juce::Colour (shouldDrawButtonAsHighlighted || shouldDrawButtonAsDown ? bodyColourHighlighted : bodyColour));
+    g.setColour (juce::Colour (shouldDrawButtonAsHighlighted || shouldDrawButtonAsDown ? Palette::dropdownBodyHighlighted : Palette::dropdownBody));
     g.fillRoundedRectangle (0.0f, 0.0f, static_cast<float> (w), height, 2.0f);
 
     // Top-aligned rather than centred: the indent alone places the line.
-    g.setColour (juce::Colours::black);
+    g.setColour (juce::Colour (Palette::dropdownText));
     g.setFont (getLookAndFeel().getTextButtonFont (*this, h));
     const auto yIndent = juce::jmin (4, juce::roundToInt (height * 0.3f));
     g.drawText (getName(), 6, yIndent, w - h - 12, h - 2 * yIndent, juce::Justification::left, true);
@@ -83,7 +78,7 @@ void DropdownButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHigh
     const auto cx = static_cast<float> (w - h + 6) + s * 0.5f;
     juce::Path arrow;
     arrow.addTriangle (cx - s, height * 0.36f, cx + s, height * 0.36f, cx, height * 0.63f);
-    g.setColour (juce::Colour (arrowColour));
+    g.setColour (juce::Colour (Palette::softArrow));
     g.fillPath (arrow);
 }
 

@@ -1,6 +1,6 @@
 #include "controls/OrvaneAlertWindow.h"
 
-#include "controls/OrvaneLookAndFeel.h"
+#include "controls/Palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,7 +128,7 @@ void OrvaneAlertWindow::drawIcon (juce::Graphics& g) const
         symbol = type == juce::MessageBoxIconType::InfoIcon ? "i" : "?";
     }
 
-    g.setColour (juce::Colour (OrvaneLookAndFeel::accentColour));
+    g.setColour (juce::Colour (Palette::accent));
     g.strokePath (outline, juce::PathStrokeType (iconStroke));
 
     // The warning's mark sits low, in the wide part of the triangle.

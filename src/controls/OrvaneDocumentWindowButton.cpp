@@ -1,5 +1,7 @@
 #include "controls/OrvaneDocumentWindowButton.h"
 
+#include "controls/Palette.h"
+
 OrvaneDocumentWindowButton::OrvaneDocumentWindowButton (const juce::String& name, juce::Colour buttonColour,
                                                         const juce::Path& normal, const juce::Path& toggled)
     : juce::Button (name),
@@ -11,7 +13,8 @@ OrvaneDocumentWindowButton::OrvaneDocumentWindowButton (const juce::String& name
 
 void OrvaneDocumentWindowButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
 {
-    const juce::Colour background (titleBarColour);
+    // The dark grey of the title bar the button sits on.
+    const juce::Colour background (Palette::titleBar);
     g.fillAll (background);
 
     // isEnabled() already answers false when any ancestor is disabled.

@@ -7,9 +7,6 @@
 class OrvaneDocumentWindowButton : public juce::Button
 {
 public:
-    /** The dark grey of the title bar the button sits on. */
-    static constexpr juce::uint32 titleBarColour = 0xff1b1b1f;
-
     OrvaneDocumentWindowButton (const juce::String& name, juce::Colour colour,
                                 const juce::Path& normalShape, const juce::Path& toggledShape);
 

@@ -3,25 +3,26 @@
 #include "controls/CatalogEditLabel.h"
 #include "controls/OrvaneAlertWindow.h"
 #include "controls/OrvaneDocumentWindowButton.h"
+#include "controls/Palette.h"
 
 OrvaneLookAndFeel::OrvaneLookAndFeel()
 {
     // Transparent, so the menu window is not opaque and the rounded background shows its corners.
-    setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0x000b0b0b));
-    setColour (juce::PopupMenu::textColourId, juce::Colour (0xff999999));
-    setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xff333333));
-    setColour (juce::PopupMenu::highlightedTextColourId, juce::Colour (accentColour));
-    setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff0b0b0b));
-    setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff0b0b0b));
-    setColour (juce::TextEditor::highlightColourId, juce::Colour (0xff808080));
-    setColour (juce::TextButton::textColourOnId, juce::Colour (0xff777777));
-    setColour (juce::TextButton::textColourOffId, juce::Colour (0xff777777));
-    setColour (juce::TextButton::buttonColourId, juce::Colour (0x00000000));
-    setColour (juce::Label::textColourId, juce::Colour (0xffcccccc));
+    setColour (juce::PopupMenu::backgroundColourId, juce::Colour (Palette::menuWindow));
+    setColour (juce::PopupMenu::textColourId, juce::Colour (Palette::menuText));
+    setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (Palette::menuHighlight));
+    setColour (juce::PopupMenu::highlightedTextColourId, juce::Colour (Palette::menuHighlightedText));
+    setColour (juce::ComboBox::backgroundColourId, juce::Colour (Palette::fieldBackground));
+    setColour (juce::TextEditor::backgroundColourId, juce::Colour (Palette::fieldBackground));
+    setColour (juce::TextEditor::highlightColourId, juce::Colour (Palette::textSelection));
+    setColour (juce::TextButton::textColourOnId, juce::Colour (Palette::buttonText));
+    setColour (juce::TextButton::textColourOffId, juce::Colour (Palette::buttonText));
+    setColour (juce::TextButton::buttonColourId, juce::Colour (Palette::buttonFace));
+    setColour (juce::Label::textColourId, juce::Colour (Palette::labelText));
     // The save dialog's panel, with the menus' grey hairline around it.
-    setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xff2e2e31));
-    setColour (juce::AlertWindow::textColourId, juce::Colour (0xffdddddd));
-    setColour (juce::AlertWindow::outlineColourId, juce::Colour (0xff515152));
+    setColour (juce::AlertWindow::backgroundColourId, juce::Colour (Palette::dialogPanel));
+    setColour (juce::AlertWindow::textColourId, juce::Colour (Palette::alertText));
+    setColour (juce::AlertWindow::outlineColourId, juce::Colour (Palette::hairline));
 
     setUsingNativeAlertWindows (true);
 }
@@ -65,22 +66,22 @@ void OrvaneLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int
         return;
 
     const auto focused = editor.hasKeyboardFocus (true) && ! editor.isReadOnly();
-    g.setColour (focused ? juce::Colour (0xaae19f11) : editor.findColour (juce::TextEditor::outlineColourId));
+    g.setColour (focused ? juce::Colour (Palette::focusOutline) : editor.findColour (juce::TextEditor::outlineColourId));
     g.drawRect (0, 0, width, height, 1);
 }
 
 void OrvaneLookAndFeel::drawBubble (juce::Graphics& g, juce::BubbleComponent&,
                                     const juce::Point<float>&, const juce::Rectangle<float>& body)
 {
-    g.setColour (juce::Colour (0xff000000));
+    g.setColour (juce::Colour (Palette::panel));
     g.fillRect (body);
 }
 
 void OrvaneLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
-    g.setColour (juce::Colour (0xff515152));
+    g.setColour (juce::Colour (Palette::hairline));
     g.fillRoundedRectangle (0.0f, 0.0f, static_cast<float> (width), static_cast<float> (height), 2.0f);
-    g.setColour (juce::Colour (0xff0e0e0e));
+    g.setColour (juce::Colour (Palette::menuFace));
     g.fillRoundedRectangle (1.0f, 1.0f, static_cast<float> (juce::jmax (width - 2, 0)),
                             static_cast<float> (juce::jmax (height - 2, 0)), 2.0f);
 }
@@ -114,7 +115,7 @@ void OrvaneLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, 
     const auto centreX = w - 15.0f;
     juce::Path arrow;
     arrow.addTriangle (centreX - 0.23f * h, 0.36f * h, centreX + 0.23f * h, 0.36f * h, centreX, 0.63f * h);
-    g.setColour (juce::Colour (0x7fffffff));
+    g.setColour (juce::Colour (Palette::softArrow));
     g.fillPath (arrow);
 }
 
@@ -173,8 +174,8 @@ juce::AlertWindow* OrvaneLookAndFeel::createAlertWindow (const juce::String& tit
 
     for (auto* button : window->getButtons())
     {
-        button->setColour (juce::TextButton::buttonColourId, juce::Colour (toolBarButtonColour));
-        button->setColour (juce::TextButton::textColourOffId, juce::Colour (toolBarButtonTextColour));
+        button->setColour (juce::TextButton::buttonColourId, juce::Colour (Palette::toolBarButton));
+        button->setColour (juce::TextButton::textColourOffId, juce::Colour (Palette::toolBarButtonText));
     }
 
     return window.release();
@@ -214,7 +215,7 @@ void OrvaneLookAndFeel::drawDocumentWindowTitleBar (juce::DocumentWindow& window
     if (w * h == 0)
         return;
 
-    g.fillAll (juce::Colour (OrvaneDocumentWindowButton::titleBarColour));
+    g.fillAll (juce::Colour (Palette::titleBar));
 
     const juce::Font font (static_cast<float> (h) * 0.65f, juce::Font::plain);
     g.setFont (font);
@@ -248,7 +249,7 @@ void OrvaneLookAndFeel::drawDocumentWindowTitleBar (juce::DocumentWindow& window
     else if (isColourSpecified (juce::DocumentWindow::textColourId))
         g.setColour (findColour (juce::DocumentWindow::textColourId));
     else
-        g.setColour (juce::Colours::white);
+        g.setColour (juce::Colour (Palette::titleText));
 
     g.drawText (window.getName(), textX, 0, textW, h, juce::Justification::centredLeft, true);
 }
@@ -262,13 +263,13 @@ juce::Button* OrvaneLookAndFeel::createDocumentWindowButton (int buttonType)
     {
         shape.addLineSegment ({ 0.0f, 0.0f, 1.0f, 1.0f }, thickness);
         shape.addLineSegment ({ 1.0f, 0.0f, 0.0f, 1.0f }, thickness);
-        return new OrvaneDocumentWindowButton ("close", juce::Colour (0xff9a131d), shape, shape);
+        return new OrvaneDocumentWindowButton ("close", juce::Colour (Palette::closeButton), shape, shape);
     }
 
     if (buttonType == juce::DocumentWindow::minimiseButton)
     {
         shape.addLineSegment ({ 0.0f, 0.5f, 1.0f, 0.5f }, thickness);
-        return new OrvaneDocumentWindowButton ("minimise", juce::Colour (0xffaa8811), shape, shape);
+        return new OrvaneDocumentWindowButton ("minimise", juce::Colour (Palette::minimiseButton), shape, shape);
     }
 
     if (buttonType == juce::DocumentWindow::maximiseButton)
@@ -286,7 +287,7 @@ juce::Button* OrvaneLookAndFeel::createDocumentWindowButton (int buttonType)
         fullScreenShape.addRectangle (45.0f, 45.0f, 100.0f, 100.0f);
         juce::PathStrokeType (30.0f).createStrokedPath (fullScreenShape, fullScreenShape);
 
-        return new OrvaneDocumentWindowButton ("maximise", juce::Colour (0xff0a830a), shape, fullScreenShape);
+        return new OrvaneDocumentWindowButton ("maximise", juce::Colour (Palette::maximiseButton), shape, fullScreenShape);
     }
 
     return nullptr;

@@ -12,13 +12,6 @@
 class OrvaneLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
-    /** The amber that marks focus and the highlighted menu entry. */
-    static constexpr juce::uint32 accentColour = 0xffe19f11;
-
-    /** The tool bar's buttons: a dark face with light grey text. */
-    static constexpr juce::uint32 toolBarButtonColour = 0xff282828;
-    static constexpr juce::uint32 toolBarButtonTextColour = 0xffbcbbb5;
-
     OrvaneLookAndFeel();
 
     // Button

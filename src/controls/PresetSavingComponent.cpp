@@ -1,17 +1,11 @@
 #include "controls/PresetSavingComponent.h"
 
 #include "controls/ComponentIds.h"
+#include "controls/Palette.h"
 #include "presets/PresetsManager.h"
 
 namespace
 {
-    constexpr juce::uint32 panelColour = 0xff2e2e31;
-    constexpr juce::uint32 fieldColour = 0xff202022;
-    constexpr juce::uint32 inputColour = 0xff0e0e0f;
-    constexpr juce::uint32 placeholderColour = 0xff333334;
-    constexpr juce::uint32 buttonColour = 0xff1b1b1f;
-    constexpr juce::uint32 buttonTextColour = 0xff696969;
-
     constexpr int panelWidth = 330;
     constexpr int panelHeight = 203;
 }
@@ -29,32 +23,32 @@ PresetSavingComponent::PresetSavingComponent (juce::AudioProcessor& p, PresetsMa
     nameLabel.setInterceptsMouseClicks (false, false);
     categoryLabel.setInterceptsMouseClicks (false, false);
 
-    nameEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (inputColour));
-    nameEditor.setColour (juce::TextEditor::outlineColourId, juce::Colour (0x00000000));
+    nameEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (Palette::dialogInput));
+    nameEditor.setColour (juce::TextEditor::outlineColourId, juce::Colour (Palette::dialogInputOutline));
     // Typed and pasted characters outside the set are dropped, so a stored name never holds a
     // quote or anything beyond plain ASCII.
     nameEditor.setInputRestrictions (maximumNameLength, allowedNameCharacters);
     nameEditor.setFont (nameLabel.getFont());
     nameEditor.setJustification (juce::Justification::centredLeft);
-    nameEditor.setTextToShowWhenEmpty ("Please enter a preset name", juce::Colour (placeholderColour));
+    nameEditor.setTextToShowWhenEmpty ("Please enter a preset name", juce::Colour (Palette::dialogPlaceholder));
     nameEditor.onReturnKey = [this] { storeAndClose(); };
     // Escape belongs to the dialog, which closes on it; a text editor keeps the key otherwise.
     nameEditor.setEscapeAndReturnKeysConsumed (false);
     // The field the dialog hands the keyboard to when it becomes the active window.
     nameEditor.setExplicitFocusOrder (1);
 
-    categoryBox.setColour (juce::ComboBox::backgroundColourId, juce::Colour (inputColour));
-    categoryBox.setColour (juce::ComboBox::outlineColourId, juce::Colour (0x00000000));
+    categoryBox.setColour (juce::ComboBox::backgroundColourId, juce::Colour (Palette::dialogInput));
+    categoryBox.setColour (juce::ComboBox::outlineColourId, juce::Colour (Palette::dialogInputOutline));
     categoryBox.setName ("save_preset_combobox_name");
     // A category that does not exist yet is created by typing it.
     categoryBox.setEditableText (true);
 
     cancelButton.setButtonText ("Cancel");
-    cancelButton.setColour (juce::TextButton::textColourOffId, juce::Colour (buttonTextColour));
-    cancelButton.setColour (juce::TextButton::buttonColourId, juce::Colour (buttonColour));
-    okButton.setColour (juce::TextButton::buttonColourId, juce::Colour (buttonColour));
+    cancelButton.setColour (juce::TextButton::textColourOffId, juce::Colour (Palette::dialogButtonText));
+    cancelButton.setColour (juce::TextButton::buttonColourId, juce::Colour (Palette::dialogButton));
+    okButton.setColour (juce::TextButton::buttonColourId, juce::Colour (Palette::dialogButton));
     okButton.setButtonText ("OK");
-    okButton.setColour (juce::TextButton::textColourOffId, juce::Colour (buttonTextColour));
+    okButton.setColour (juce::TextButton::textColourOffId, juce::Colour (Palette::dialogButtonText));
     cancelButton.setComponentID (ID_BTN_PRESET_SAVE_AS_CANCEL);
     okButton.setComponentID (ID_BTN_PRESET_SAVE_AS_OK);
 
@@ -84,10 +78,10 @@ PresetSavingComponent::~PresetSavingComponent()
 
 void PresetSavingComponent::paint (juce::Graphics& g)
 {
-    g.setColour (juce::Colour (panelColour));
+    g.setColour (juce::Colour (Palette::dialogPanel));
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 4.0f);
 
-    g.setColour (juce::Colour (fieldColour));
+    g.setColour (juce::Colour (Palette::dialogFieldArea));
     g.fillRect (10, 10, getWidth() - 20, 130);
 }
 

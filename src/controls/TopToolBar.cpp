@@ -1,21 +1,12 @@
 #include "controls/TopToolBar.h"
 
 #include "controls/ComponentIds.h"
-#include "controls/OrvaneLookAndFeel.h"
+#include "controls/Palette.h"
 #include "controls/PresetSavingComponent.h"
 #include "presets/PresetsManager.h"
 
 namespace
 {
-    constexpr juce::uint32 barColour = 0xff000000;
-    constexpr juce::uint32 buttonColour = OrvaneLookAndFeel::toolBarButtonColour;
-    constexpr juce::uint32 buttonTextColour = OrvaneLookAndFeel::toolBarButtonTextColour;
-
-    constexpr juce::uint32 arrowColour = 0xffd3d3d3;
-    constexpr juce::uint32 arrowPressedColour = 0xffe19f11;
-    constexpr juce::uint32 arrowDisabledColour = 0xff555555;
-
-    constexpr const char* editedMark = " *";
     constexpr const char* saveFailedMessage = "The preset could not be saved.";
     constexpr const char* deleteFailedMessage = "The preset could not be deleted.";
 
@@ -28,10 +19,13 @@ namespace
     }
 }
 
-TopToolBar::TopToolBar (const juce::String& initialText, juce::AudioProcessor& p, PresetsManager& presetStore)
+TopToolBar::TopToolBar (juce::AudioProcessor& p, PresetsManager& presetStore)
     : processor (p),
-      store (presetStore)
+      store (presetStore),
+      browser (presetStore, p)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     saveButton.setComponentID (ID_BTN_PRESET_SAVE);
     saveAsButton.setComponentID (ID_BTN_PRESET_SAVE_AS);
     deleteButton.setComponentID (ID_BTN_PRESET_DELETE);
@@ -40,7 +34,6 @@ TopToolBar::TopToolBar (const juce::String& initialText, juce::AudioProcessor& p
         setUpTextButton (*button);
 
     presetDropdown.addListener (static_cast<DropdownButton::Listener*> (this));
-    presetDropdown.setName (initialText);
     presetDropdown.setComponentID (ID_DROPDOWN_PRESET);
     addAndMakeVisible (presetDropdown);
 
@@ -67,8 +60,8 @@ TopToolBar::~TopToolBar()
 void TopToolBar::setUpTextButton (juce::TextButton& button)
 {
     button.addListener (this);
-    button.setColour (juce::TextButton::buttonColourId, juce::Colour (buttonColour));
-    button.setColour (juce::TextButton::textColourOffId, juce::Colour (buttonTextColour));
+    button.setColour (juce::TextButton::buttonColourId, juce::Colour (Palette::toolBarButton));
+    button.setColour (juce::TextButton::textColourOffId, juce::Colour (Palette::toolBarButtonText));
     addAndMakeVisible (button);
 }
 
@@ -86,34 +79,29 @@ std::unique_ptr<juce::DrawableButton> TopToolBar::createArrowButton (bool points
     // The pair reads as one split button: the look and feel squares the joined corners.
     button->setConnectedEdges (pointsUp ? juce::Button::ConnectedOnBottom : juce::Button::ConnectedOnTop);
 
-    const auto normal = createTriangle (triangle, arrowColour);
-    const auto over = createTriangle (triangle, arrowColour);
-    const auto down = createTriangle (triangle, arrowPressedColour);
-    const auto disabled = createTriangle (triangle, arrowDisabledColour);
+    const auto normal = createTriangle (triangle, Palette::arrow);
+    const auto over = createTriangle (triangle, Palette::arrow);
+    const auto down = createTriangle (triangle, Palette::arrowPressed);
+    const auto disabled = createTriangle (triangle, Palette::arrowDisabled);
     button->setImages (normal.get(), over.get(), down.get(), disabled.get(),
                        normal.get(), over.get(), down.get(), disabled.get());
 
-    button->setColour (juce::TextButton::buttonColourId, juce::Colour (buttonColour));
+    button->setColour (juce::TextButton::buttonColourId, juce::Colour (Palette::toolBarButton));
     return button;
 }
 
 //==============================================================================
 void TopToolBar::refreshPresetDisplay()
 {
-    const auto id = store.getCurrentPresetId (processor);
-    auto text = store.getPresetInfo (id).name;
+    JUCE_ASSERT_MESSAGE_THREAD
 
-    // With no stored preset current there is nothing for an edit to depart from.
-    if (id != 0 && store.isPresetEdited (processor))
-        text << editedMark;
-
-    presetDropdown.setName (text);
+    presetDropdown.setName (browser.getShownName());
     presetDropdown.repaint();
 }
 
 void TopToolBar::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (barColour));
+    g.fillAll (juce::Colour (Palette::panel));
 }
 
 void TopToolBar::resized()
@@ -155,21 +143,12 @@ void TopToolBar::buttonClicked (juce::Button* button)
     }
     else if (id == ID_BTN_PRESET_PREVIOUS || id == ID_BTN_PRESET_NEXT)
     {
-        browse (id == ID_BTN_PRESET_NEXT);
+        browser.browse (id == ID_BTN_PRESET_NEXT);
     }
     else if (id == ID_BTN_PRESET_DELETE)
     {
         confirmDelete();
     }
-}
-
-void TopToolBar::browse (bool forward)
-{
-    const auto target = store.getAdjacentPresetId (store.getCurrentPresetId (processor), forward);
-
-    // No neighbour that way: browsing does not wrap around.
-    if (target >= 1)
-        store.loadPreset (processor, target);
 }
 
 void TopToolBar::confirmOverwrite()
@@ -191,10 +170,10 @@ void TopToolBar::onOverwriteConfirmed (int result, TopToolBar* toolBar)
 
 void TopToolBar::confirmDelete()
 {
-    const auto id = store.getCurrentPresetId (processor);
+    const auto id = browser.getShownPresetId();
 
     // "Default" on display, whether no preset is current or the current one is already gone.
-    if (store.getPresetInfo (id).id == 0)
+    if (id == 0)
         return;
 
     juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Warning",
@@ -207,15 +186,8 @@ void TopToolBar::onDeleteConfirmed (int result, TopToolBar* toolBar, int presetI
     if (result != 1 || toolBar == nullptr)
         return;
 
-    if (! toolBar->store.deletePreset (presetId))
-    {
+    if (! toolBar->browser.deleteAndClear (presetId))
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, {}, deleteFailedMessage);
-        return;
-    }
-
-    // Only the preset the user saw and agreed to delete: a host may have loaded another meanwhile.
-    if (toolBar->store.getCurrentPresetId (toolBar->processor) == presetId)
-        toolBar->store.clearCurrentPreset (toolBar->processor);
 }
 
 void TopToolBar::tellSaveFailed()
@@ -265,7 +237,7 @@ void TopToolBar::showSavePanel()
 
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = "Save Preset";
-    options.dialogBackgroundColour = juce::Colour (barColour);
+    options.dialogBackgroundColour = juce::Colour (Palette::panel);
     options.content.setOwned (panel.release());
     options.componentToCentreAround = getParentComponent();
     options.escapeKeyTriggersCloseButton = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/DropdownButton.h"
+#include "controls/PresetBrowser.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -15,7 +16,8 @@ class PresetsManager;
     It keeps no preset state: the current preset and its edited flag live in the processor's
     state and change only through the store's operations, which hand the processor a new state.
     The processor then tells its editor, and the editor calls refreshPresetDisplay; the tool bar
-    never refreshes itself after its own actions.
+    never refreshes itself after its own actions. What it shows, and how it browses and deletes,
+    is decided by a PresetBrowser.
 
     Menus, confirmations and the save dialog are asynchronous (hosts run plug-ins without nested
     modal loops); whatever outlives the tool bar reaches it only through weak references.
@@ -26,8 +28,8 @@ class TopToolBar : public juce::Component,
                    public DropdownButton::Listener
 {
 public:
-    /** The editor passes an empty text and refreshes at once, so the text never shows. */
-    TopToolBar (const juce::String& initialText, juce::AudioProcessor& processor, PresetsManager& store);
+    /** Shows nothing until the first refreshPresetDisplay, which its owner calls at once. */
+    TopToolBar (juce::AudioProcessor& processor, PresetsManager& store);
     ~TopToolBar() override;
 
     /** Shows the current preset's name, "Default" when no stored preset is current, with " *"
@@ -48,11 +50,11 @@ private:
     void confirmOverwrite();
     void confirmDelete();
     void showSavePanel();
-    void browse (bool forward);
     static void onOverwriteConfirmed (int result, TopToolBar* toolBar);
     static void onDeleteConfirmed (int result, TopToolBar* toolBar, int presetId);
     static void tellSaveFailed();
 
+    // Message thread only, like the whole tool bar.
     DropdownButton presetDropdown;
     juce::TextButton saveButton { "SAVE" };
     juce::TextButton saveAsButton { "SAVE AS" };
@@ -61,6 +63,7 @@ private:
     std::unique_ptr<juce::DrawableButton> nextButton;
     juce::AudioProcessor& processor;
     PresetsManager& store;
+    PresetBrowser browser;
 
     // The open save dialog, closed with the tool bar: its panel refers to the processor.
     juce::Component::SafePointer<juce::DialogWindow> saveDialog;

@@ -47,7 +47,8 @@ public:
     const NR_Unit& getUnit (std::size_t index) const;
 
 private:
-    // Always numUnits NR_Unit instances, created by the constructor.
+    // Shared with other threads, but fixed once the constructor has run: always numUnits NR_Unit
+    // instances, each sharing its parameter slots and flags through its own atomics.
     std::vector<std::unique_ptr<IAudioProcessor>> units;
 
     IAudioProcessor& first() const { return *units.front(); }

@@ -34,17 +34,20 @@ public:
     virtual uint8_t getChannelMode() const = 0;
     virtual void setFlags (uint32_t flags) = 0;
     virtual uint8_t getFlags() const = 0;
+    // The auxiliary mode is part of the unit's published interface; nothing here reads it.
     virtual void setAuxMode (uint8_t mode) = 0;
     virtual uint8_t getAuxMode() const = 0;
 
     virtual void setParameter (int index, float value) = 0;
     virtual float getParameter (int index) const = 0;
     virtual int getNumParameters() const = 0;
-    // destination holds at least 10 bytes; an unknown index leaves it untouched.
+    // destination holds at least 10 bytes; an unknown index leaves it untouched. The short name
+    // is part of the unit's published interface; nothing here asks for it.
     virtual void getParameterName (int index, char* destination) const = 0;
     virtual void getParameterShortName (int index, char* destination) const = 0;
 
-    // Slots kept for compatibility with other units of the family; nothing here uses them.
+    // These slots belong to the unit's published interface, where other units of the family
+    // expect them; nothing here calls them.
     virtual bool reservedFlag() const;
     virtual int reservedCount() const;
     virtual void reservedNotify (uint32_t value);

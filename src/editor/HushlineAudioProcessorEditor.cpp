@@ -1,11 +1,19 @@
 #include "editor/HushlineAudioProcessorEditor.h"
 
+#include "controls/Palette.h"
 #include "presets/PresetsManager.h"
 #include "processor/HushlineAudioProcessor.h"
 #include "processor/ParameterLayout.h"
 
 HushlineAudioProcessorEditor::HushlineAudioProcessorEditor (HushlineAudioProcessor& p,
                                                             juce::AudioProcessorValueTreeState& state)
+    : HushlineAudioProcessorEditor (p, state, PresetsManager::getInstance())
+{
+}
+
+HushlineAudioProcessorEditor::HushlineAudioProcessorEditor (HushlineAudioProcessor& p,
+                                                            juce::AudioProcessorValueTreeState& state,
+                                                            PresetsManager& store)
     : juce::AudioProcessorEditor (p),
       processor (p),
       parameters (state)
@@ -28,8 +36,7 @@ HushlineAudioProcessorEditor::HushlineAudioProcessorEditor (HushlineAudioProcess
 
     pedal.getFootswitch().onClick = [this] { toggleEffect(); };
 
-    // The first editor of the process is what opens the preset store.
-    topToolBar = std::make_unique<TopToolBar> (juce::String(), processor, PresetsManager::getInstance());
+    topToolBar = std::make_unique<TopToolBar> (processor, store);
     // What changed elsewhere before the editor opened is shown by this first refresh.
     processor.takePresetStateChangeFromOtherThreads();
     refreshPresetDisplay();
@@ -48,7 +55,7 @@ HushlineAudioProcessorEditor::~HushlineAudioProcessorEditor()
 
 void HushlineAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colours::black);
+    g.fillAll (juce::Colour (Palette::panel));
 }
 
 void HushlineAudioProcessorEditor::resized()

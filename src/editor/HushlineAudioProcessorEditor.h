@@ -9,6 +9,7 @@
 #include <memory>
 
 class HushlineAudioProcessor;
+class PresetsManager;
 
 /** The plug-in's window: a fixed 400 x 474 pedal with the preset tool bar across its top.
 
@@ -24,7 +25,12 @@ public:
     static constexpr int editorHeight = 474;
     static constexpr int toolBarHeight = 44;
 
+    /** On the process-wide preset store; the first editor of the process is what opens it. */
     HushlineAudioProcessorEditor (HushlineAudioProcessor& processor, juce::AudioProcessorValueTreeState& parameters);
+
+    /** On a preset store of the caller's (tests keep theirs in a folder of their own). */
+    HushlineAudioProcessorEditor (HushlineAudioProcessor& processor, juce::AudioProcessorValueTreeState& parameters,
+                                  PresetsManager& store);
     ~HushlineAudioProcessorEditor() override;
 
     void paint (juce::Graphics& g) override;

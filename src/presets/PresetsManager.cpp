@@ -86,6 +86,8 @@ PresetsManager* PresetsManager::instance = nullptr;
 
 PresetsManager::PresetsManager (const juce::File& presetFolder)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     openDatabase (presetFolder);
 }
 
@@ -159,6 +161,8 @@ void PresetsManager::createTables()
 
 juce::StringArray PresetsManager::getCatalogs()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     juce::StringArray catalogs;
     const auto rows = connection.query ("SELECT DISTINCT catalog FROM presets");
 
@@ -171,6 +175,8 @@ juce::StringArray PresetsManager::getCatalogs()
 
 juce::Array<PresetInfo> PresetsManager::getPresetsInCatalog (const juce::String& category)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     juce::Array<PresetInfo> presets;
     const auto rows = connection.query ("SELECT id, name FROM presets WHERE catalog = ?", { category });
 
@@ -183,6 +189,8 @@ juce::Array<PresetInfo> PresetsManager::getPresetsInCatalog (const juce::String&
 
 PresetInfo PresetsManager::getPresetInfo (int id)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     const auto rows = connection.query ("SELECT id, name FROM presets WHERE id = ?", { id });
 
     if (rows->isValid() && rows->next())
@@ -193,6 +201,8 @@ PresetInfo PresetsManager::getPresetInfo (int id)
 
 juce::String PresetsManager::getPresetContent (int id)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     const auto rows = connection.query ("SELECT content FROM presets WHERE id = ?", { id });
 
     if (rows->isValid() && rows->next())
@@ -203,16 +213,22 @@ juce::String PresetsManager::getPresetContent (int id)
 
 bool PresetsManager::insertPreset (const juce::String& name, const juce::String& category, const juce::String& content)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     return executeWrite ("INSERT INTO presets(name, content, catalog) VALUES (?, ?, ?)", { name, content, category });
 }
 
 bool PresetsManager::updatePresetContent (int id, const juce::String& content)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     return executeWrite ("UPDATE presets SET content = ? WHERE id = ?", { content, id });
 }
 
 bool PresetsManager::deletePreset (int id)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     return executeWrite ("DELETE FROM presets WHERE id = ?", { id });
 }
 
@@ -238,12 +254,16 @@ juce::ValueTree PresetsManager::createPresetTree (const juce::MemoryBlock& state
 
 int PresetsManager::getCurrentPresetId (juce::AudioProcessor& processor)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     const auto tree = readStateTree (processor);
     return PluginState::readInteger (tree.getProperty (PluginState::currentPresetProperty).toString());
 }
 
 bool PresetsManager::isPresetEdited (juce::AudioProcessor& processor)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     const auto tree = readStateTree (processor);
     return PluginState::readFlag (tree.getProperty (PluginState::editedProperty).toString());
 }
@@ -257,6 +277,8 @@ juce::String PresetsManager::capturePresetContent (juce::AudioProcessor& process
 
 bool PresetsManager::savePresetAs (const juce::String& name, const juce::String& category, juce::AudioProcessor& processor)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     const auto content = capturePresetContent (processor);
 
     // A processor that gave no state would leave a preset that loads as nothing.
@@ -265,6 +287,8 @@ bool PresetsManager::savePresetAs (const juce::String& name, const juce::String&
 
 bool PresetsManager::savePreset (juce::AudioProcessor& processor)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     const auto content = capturePresetContent (processor);
 
     return content.isNotEmpty() && updatePresetContent (getCurrentPresetId (processor), content);
@@ -272,6 +296,8 @@ bool PresetsManager::savePreset (juce::AudioProcessor& processor)
 
 int PresetsManager::getAdjacentPresetId (int currentId, bool forward)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     juce::Array<int> browsingOrder;
 
     for (const auto& category : getCatalogs())
@@ -285,6 +311,8 @@ int PresetsManager::getAdjacentPresetId (int currentId, bool forward)
 
 void PresetsManager::loadPreset (juce::AudioProcessor& processor, int id)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     const auto xml = PluginState::parseDocument (getPresetContent (id));
 
     // Gone or unreadable: the processor keeps what it has, as it does for any state without XML.
@@ -306,6 +334,8 @@ void PresetsManager::loadPreset (juce::AudioProcessor& processor, int id)
 
 void PresetsManager::clearCurrentPreset (juce::AudioProcessor& processor)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     auto tree = readStateTree (processor);
 
     if (! tree.isValid())

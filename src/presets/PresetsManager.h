@@ -16,7 +16,8 @@
     Presets move in and out of a processor only through its getStateInformation and
     setStateInformation; the current preset id and the edited flag live in the processor's state.
 
-    Message thread only, like all its callers; there is no lock.
+    Message thread only, like all its callers; there is no lock, and every entry point asserts
+    the thread instead.
 */
 class PresetsManager : public juce::DeletedAtShutdown
 {
@@ -95,8 +96,8 @@ private:
     juce::String capturePresetContent (juce::AudioProcessor& processor);
     bool executeWrite (const juce::String& sql, const SqliteValues& values);
 
+    // Message thread only, like every call of the store.
     SqliteConnection connection;
-
     static PresetsManager* instance;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetsManager)

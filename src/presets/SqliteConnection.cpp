@@ -53,10 +53,7 @@ SqliteConnection::~SqliteConnection()
 juce::String SqliteConnection::open (const juce::String& newPath)
 {
     if (handle != nullptr)
-    {
-        path.clear();
         handle.reset();
-    }
 
     sqlite3* opened = nullptr;
     const auto result = sqlite3_open_v2 (newPath.toRawUTF8(), &opened, openFlags, nullptr);
@@ -70,7 +67,6 @@ juce::String SqliteConnection::open (const juce::String& newPath)
     sqlite3_busy_timeout (candidate.get(), busyTimeoutMs);
 
     handle = std::move (candidate);
-    path = newPath;
     return {};
 }
 
@@ -125,11 +121,6 @@ int SqliteConnection::getNumRowsChanged() const noexcept
 bool SqliteConnection::isOpen() const noexcept
 {
     return handle != nullptr;
-}
-
-const juce::String& SqliteConnection::getPath() const noexcept
-{
-    return path;
 }
 
 juce::String SqliteConnection::prepare (const juce::String& sql, const SqliteValues& values,

@@ -55,9 +55,6 @@ public:
 
     bool isOpen() const noexcept;
 
-    /** The path of the open database; empty while closed. */
-    const juce::String& getPath() const noexcept;
-
 private:
     friend class SqliteResultset;
 
@@ -67,10 +64,13 @@ private:
     void registerResultset (SqliteResultset& resultset);
     void forgetResultset (SqliteResultset& resultset);
 
+    // Shared with other threads only through the engine, which locks the handle itself on every
+    // call (serialized mode). Set by open() and the destructor alone.
     SqliteHandles::Database handle;
-    juce::String path;
 
-    // Guards the list of live result sets, and nothing else.
+    // Shared with other threads, in the same spirit as the serialized handle: result sets come
+    // and go with their statements, and a stray call from elsewhere must not corrupt the list.
+    // The lock guards the list of live result sets, and nothing else.
     juce::CriticalSection lock;
     juce::Array<SqliteResultset*> liveResultsets;
 

@@ -74,15 +74,20 @@ private:
     void markEdited();
     void notifyPresetStateChanged() noexcept;
 
-    // Shared with other threads: the host saves, restores and automates from its own threads.
+    // Shared with other threads: the host saves, restores and automates from its own threads,
+    // and the audio thread itself marks the state edited when the host automates from there.
     std::atomic<bool> edited { false };
     std::atomic<int> currentPresetId { 0 };
     std::atomic<bool> presetStateChangedElsewhere { false };
 
+    // Shared with other threads through their own atomics: the parameter values are read on the
+    // audio thread and written wherever the host changes them, and the chain's parameter slots
+    // and flags likewise; the chain's signal state belongs to the audio thread.
     juce::AudioProcessorValueTreeState parameters;
     AudioProcessorDuplicator dspChain;
 
-    // Held by state restores, on whichever thread the host or a preset load runs them.
+    // Shared with other threads: held by state restores, on whichever thread the host or a
+    // preset load runs them.
     std::mutex stateRestoreLock;
 
     // Message thread only; clears itself when the editor goes.

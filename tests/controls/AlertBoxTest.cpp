@@ -4,6 +4,7 @@
 
 #include "common/ModalWindows.h"
 #include "controls/OrvaneLookAndFeel.h"
+#include "controls/Palette.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,7 @@ TEST_F (AlertBoxTest, EveryAlertFitsThePluginWindowWithItsIconWholeAndToolBarBut
 
         for (int y = 0; y < picture.getHeight(); ++y)
             for (int x = 0; x < picture.getWidth(); ++x)
-                if (near (picture.getPixelAt (x, y), OrvaneLookAndFeel::accentColour, 40))
+                if (near (picture.getPixelAt (x, y), Palette::accent, 40))
                     accent = accent.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : accent.getUnion ({ x, y, 1, 1 });
 
         EXPECT_FALSE (accent.isEmpty());

@@ -41,10 +41,10 @@ namespace
             auto* label = ModalWindows::findChild<juce::Label> (*categoryBox);
             ASSERT_NE (label, nullptr);
             label->showEditor();
-            auto* editor = label->getCurrentTextEditor();
-            ASSERT_NE (editor, nullptr);
-            editor->insertTextAtCaret (text);
-            editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+            auto* textEditor = label->getCurrentTextEditor();
+            ASSERT_NE (textEditor, nullptr);
+            textEditor->insertTextAtCaret (text);
+            textEditor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
             drainMessageQueue();
         }
 
@@ -82,7 +82,7 @@ TEST_F (SavePresetDialogTest, SaveAsStoresANewPresetAndLeavesTheCurrentOneCurren
 {
     load (3);
     setValue (processor, ParameterIds::threshold, 0.3f);
-    refresh();
+    deliverNotices();
 
     open();
     EXPECT_EQ (dialog->getName(), "Save Preset");
@@ -107,7 +107,7 @@ TEST_F (SavePresetDialogTest, SaveAsStoresANewPresetAndLeavesTheCurrentOneCurren
     EXPECT_EQ (added[0][3], "NR");
 
     // The new preset does not become current.
-    refresh();
+    deliverNotices();
     EXPECT_EQ (store->getCurrentPresetId (processor), 3);
     EXPECT_EQ (shownName(), "Electric Bass NR *");
 
@@ -222,7 +222,8 @@ TEST_F (SavePresetDialogTest, AStoreThatCannotWriteSaysSoAndKeepsTheDialogOpen)
     TemporaryFolder brokenFolder;
     brokenFolder.databaseFile().createDirectory();
     PresetsManager brokenStore (brokenFolder.get());
-    toolBar = std::make_unique<TopToolBar> (juce::String(), processor, brokenStore);
+    closeEditor();
+    openEditor (brokenStore);
 
     open();
     type ("Lost");
@@ -238,5 +239,5 @@ TEST_F (SavePresetDialogTest, AStoreThatCannotWriteSaysSoAndKeepsTheDialogOpen)
     EXPECT_EQ (nameEditor->getText(), "Lost");
 
     ModalWindows::closeAll();
-    toolBar.reset();
+    closeEditor();
 }

@@ -1,12 +1,14 @@
 #pragma once
 
-// A tool bar on a processor and a preset store in a folder of its own, with what the tests of
-// the preset controls need to drive and inspect them.
+// The tool bar of a real editor, on a processor and a preset store in a folder of its own, with
+// what the tests of the preset controls need to drive and inspect them. The display follows the
+// processor's own notices to its editor, as in a host: nothing refreshes it by hand.
 
 #include "common/ModalWindows.h"
 #include "controls/ComponentIds.h"
 #include "controls/OrvaneLookAndFeel.h"
 #include "controls/TopToolBar.h"
+#include "editor/HushlineAudioProcessorEditor.h"
 #include "presets/PresetTestSupport.h"
 #include "presets/PresetsManager.h"
 #include "processor/HushlineAudioProcessor.h"
@@ -51,24 +53,34 @@ namespace ToolBarTestSupport
         {
             // As in the editor, so dialogs and alert boxes draw in the plug-in's style.
             juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel.get());
-            toolBar = std::make_unique<TopToolBar> (juce::String(), processor, *store);
-            toolBar->setBounds (0, 0, 400, 44);
-            refresh();
+            openEditor (*store);
         }
 
         void TearDown() override
         {
             ModalWindows::closeAll();
-            toolBar.reset();
+            closeEditor();
             drainMessageQueue();
             juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
         }
 
-        /** What the editor does when the processor reports a change of its preset state. */
-        void refresh()
+        void openEditor (PresetsManager& editorStore)
         {
-            drainMessageQueue();
-            toolBar->refreshPresetDisplay();
+            editor = std::make_unique<HushlineAudioProcessorEditor> (processor, processor.getParameters(), editorStore);
+            toolBar = &editor->getTopToolBar();
+        }
+
+        void closeEditor()
+        {
+            toolBar = nullptr;
+            editor.reset();
+        }
+
+        /** Lets what the processor posted to its editor about the changes just made arrive: every
+            change these tests make happens on the message thread, which posts its notice. */
+        void deliverNotices()
+        {
+            EXPECT_TRUE (drainMessageQueue());
         }
 
         juce::String shownName() { return control (ID_DROPDOWN_PRESET).getName(); }
@@ -85,13 +97,13 @@ namespace ToolBarTestSupport
         void click (const char* id)
         {
             ModalWindows::click (control (id));
-            refresh();
+            deliverNotices();
         }
 
         void load (int id)
         {
             store->loadPreset (processor, id);
-            refresh();
+            deliverNotices();
         }
 
         std::vector<std::vector<std::string>> rows (const std::string& where = "1")
@@ -114,13 +126,14 @@ namespace ToolBarTestSupport
                 ModalWindows::click (*ModalWindows::findButton (*alert, buttonText));
 
             EXPECT_EQ (ModalWindows::numOpen(), 0);
-            refresh();
+            deliverNotices();
         }
 
         TemporaryFolder folder;
         std::unique_ptr<PresetsManager> store = std::make_unique<PresetsManager> (folder.get());
         juce::SharedResourcePointer<OrvaneLookAndFeel> lookAndFeel;
         HushlineAudioProcessor processor;
-        std::unique_ptr<TopToolBar> toolBar;
+        std::unique_ptr<HushlineAudioProcessorEditor> editor;
+        TopToolBar* toolBar = nullptr;
     };
 }

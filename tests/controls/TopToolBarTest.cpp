@@ -3,6 +3,9 @@
 
 #include "ToolBarFixture.h"
 
+#include <functional>
+#include <thread>
+
 using namespace ToolBarTestSupport;
 using TopToolBarTest = ToolBarFixture;
 
@@ -37,14 +40,14 @@ TEST_F (TopToolBarTest, ShowsTheCurrentPresetsNameAndMarksItOnceEdited)
 
     // With no preset current there is nothing to mark.
     setValue (processor, ParameterIds::threshold, 0.3f);
-    refresh();
+    deliverNotices();
     EXPECT_EQ (shownName(), "Default");
 
     load (3);
     EXPECT_EQ (shownName(), "Electric Bass NR");
 
     setValue (processor, ParameterIds::threshold, 0.4f);
-    refresh();
+    deliverNotices();
     EXPECT_EQ (shownName(), "Electric Bass NR *");
 
     // A preset that is no longer stored reads as the default, mark and all.
@@ -60,8 +63,30 @@ TEST_F (TopToolBarTest, ShowsTheCurrentPresetsNameAndMarksItOnceEdited)
     for (const auto& c : cases)
     {
         restorePresetState (processor, c.id, c.edited);
-        refresh();
+        deliverNotices();
         EXPECT_EQ (shownName(), c.shown) << c.id << " " << c.edited;
+    }
+}
+
+TEST_F (TopToolBarTest, ChangesMadeOnAHostThreadReachTheShownName)
+{
+    // A host automates and restores from threads of its own; the processor only raises a flag
+    // there, which the editor polls.
+    struct Case { const char* what; std::function<void()> change; const char* shown; };
+    const Case cases[] = {
+        { "automation", [this] { setValue (processor, ParameterIds::threshold, 0.4f); }, "Electric Bass NR *" },
+        { "state restore", [this] { restorePresetState (processor, 2, false); }, "HiGain Amp NR" },
+    };
+
+    for (const auto& c : cases)
+    {
+        load (3);
+        ASSERT_EQ (shownName(), "Electric Bass NR") << c.what;
+
+        std::thread host (c.change);
+        host.join();
+
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return shownName() == c.shown; })) << c.what << ": " << shownName();
     }
 }
 
@@ -138,7 +163,7 @@ TEST_F (TopToolBarTest, TheMenuListsEveryCategoryAndLoadsTheChosenPreset)
     {
         setValue (processor, ParameterIds::threshold, 0.5f);
         menuListener.dropdownItemChosen (dropdown(), c.id);
-        refresh();
+        deliverNotices();
         EXPECT_EQ (store->getCurrentPresetId (processor), c.id);
         EXPECT_FLOAT_EQ (valueOf (processor, ParameterIds::threshold), c.threshold) << c.id;
         EXPECT_FLOAT_EQ (valueOf (processor, ParameterIds::isOn), c.isOn) << c.id;
@@ -159,7 +184,7 @@ TEST_F (TopToolBarTest, SaveOverwritesTheCurrentPresetOnlyAfterConfirmation)
     {
         load (3);
         setValue (processor, ParameterIds::threshold, 0.5f);
-        refresh();
+        deliverNotices();
 
         click (ID_BTN_PRESET_SAVE);
         answerAlert ("Are you sure to overwrite this preset?", c.answer);
@@ -200,7 +225,7 @@ TEST_F (TopToolBarTest, DeleteRemovesTheCurrentPresetAfterConfirmationAndLeavesN
 {
     load (3);
     setValue (processor, ParameterIds::threshold, 0.3f);
-    refresh();
+    deliverNotices();
 
     click (ID_BTN_PRESET_DELETE);
     answerAlert ("Are you sure to delete this preset?", "Cancel");
@@ -236,7 +261,7 @@ TEST_F (TopToolBarTest, AnswersArrivingAfterTheToolBarClosedTouchNothing)
         auto* alert = ModalWindows::topmost<juce::AlertWindow>();
         ASSERT_NE (alert, nullptr) << id;
 
-        toolBar.reset();
+        closeEditor();
         ModalWindows::click (*ModalWindows::findButton (*alert, "OK"));
 
         EXPECT_EQ (rows ("id = 3")[0][2], bassContent) << id;
@@ -247,7 +272,7 @@ TEST_F (TopToolBarTest, AnswersArrivingAfterTheToolBarClosedTouchNothing)
     // The save dialog closes with the tool bar: its panel refers to the processor.
     click (ID_BTN_PRESET_SAVE_AS);
     ASSERT_NE (ModalWindows::topmost<juce::DialogWindow>(), nullptr);
-    toolBar.reset();
+    closeEditor();
     drainMessageQueue();
     EXPECT_EQ (ModalWindows::numOpen(), 0);
     SetUp();

@@ -1,3 +1,4 @@
+#include "controls/PresetBrowser.h"
 #include "presets/PresetsManager.h"
 #include "processor/HushlineAudioProcessor.h"
 #include "processor/ParameterLayout.h"
@@ -65,17 +66,13 @@ namespace
                      value (processor, ParameterIds::threshold), value (processor, ParameterIds::isOn) };
         }
 
-        // The tool bar's name: the preset's name, marked when edited.
-        juce::String shownName()
-        {
-            const int id = store.getCurrentPresetId (processor);
-            const bool marked = id != 0 && store.isPresetEdited (processor);
-            return store.getPresetInfo (id).name + (marked ? " *" : "");
-        }
+        // The name the tool bar shows.
+        juce::String shownName() { return browser.getShownName(); }
 
         TemporaryFolder folder;
         PresetsManager store { folder.get() };
         HushlineAudioProcessor processor;
+        PresetBrowser browser { store, processor };
     };
 
     const juce::String thresholdThreeTenths =
@@ -221,34 +218,25 @@ TEST_F (CurrentPreset, AHostRestoreBringsBackTheCurrentPresetAndItsMark)
 
     EXPECT_EQ (store.getCurrentPresetId (reopened), 2);
     EXPECT_TRUE (store.isPresetEdited (reopened));
-    EXPECT_EQ (store.getPresetInfo (store.getCurrentPresetId (reopened)).name + " *", "HiGain Amp NR *");
+    EXPECT_EQ (PresetBrowser (store, reopened).getShownName(), "HiGain Amp NR *");
     EXPECT_EQ (value (reopened, ParameterIds::threshold), 0.7f);
     EXPECT_EQ (value (reopened, ParameterIds::isOn), 0.0f);
 }
 
 TEST_F (CurrentPreset, NextAndPreviousAsTheToolBarRunsThem)
 {
-    // Loads the neighbour when there is one; the tool bar ignores anything below 1.
-    const auto step = [this] (bool forward)
-    {
-        const int id = store.getAdjacentPresetId (store.getCurrentPresetId (processor), forward);
-
-        if (id >= 1)
-            store.loadPreset (processor, id);
-    };
-
-    step (false);
+    browser.browse (false);
     EXPECT_EQ (snapshot().currentId, 0) << "previous from no preset";
-    step (true);
+    browser.browse (true);
     EXPECT_EQ (snapshot(), (Snapshot { 1, false, 0.088f, 1.0f }));
-    step (false);
+    browser.browse (false);
     EXPECT_EQ (snapshot().currentId, 1) << "previous from the first";
 
     store.loadPreset (processor, 4);
     setValue (processor, ParameterIds::threshold, 0.3f);
-    step (true);
+    browser.browse (true);
     EXPECT_EQ (snapshot(), (Snapshot { 4, true, 0.3f, 1.0f })) << "next from the last";
-    step (false);
+    browser.browse (false);
     EXPECT_EQ (snapshot(), (Snapshot { 3, false, 0.176f, 1.0f })) << "an edited state is replaced without a question";
 }
 

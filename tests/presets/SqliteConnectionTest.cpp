@@ -28,7 +28,7 @@ namespace
     }
 }
 
-TEST (SqliteConnection, OpeningCreatesTheFileAndRemembersItsPath)
+TEST (SqliteConnection, OpeningCreatesTheFileAtThePathAndWritesThere)
 {
     TemporaryFolder folder;
     const auto file = folder.get().getChildFile ("new.db");
@@ -37,8 +37,10 @@ TEST (SqliteConnection, OpeningCreatesTheFileAndRemembersItsPath)
     EXPECT_FALSE (connection.isOpen());
     EXPECT_EQ (connection.open (file.getFullPathName()), "");
     EXPECT_TRUE (connection.isOpen());
-    EXPECT_EQ (connection.getPath(), file.getFullPathName());
     EXPECT_TRUE (file.existsAsFile());
+
+    ASSERT_EQ (connection.execute (createTable), "");
+    EXPECT_EQ (RawDatabase (file).rows ("SELECT name FROM sqlite_master"), (std::vector<std::vector<std::string>> { { "items" } }));
 }
 
 TEST (SqliteConnection, AFailedOpenLeavesAClosedConnectionThatDoesNothingAndSaysNothing)
@@ -49,7 +51,6 @@ TEST (SqliteConnection, AFailedOpenLeavesAClosedConnectionThatDoesNothingAndSays
 
     EXPECT_EQ (connection->open (path), "Error connecting to " + path);
     EXPECT_FALSE (connection->isOpen());
-    EXPECT_EQ (connection->getPath(), "");
 
     EXPECT_EQ (connection->execute (createTable), "");
     EXPECT_FALSE (connection->tableExists ("items"));
