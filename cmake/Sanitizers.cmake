@@ -9,9 +9,10 @@ if(STILLWAVE_SANITIZE)
     add_link_options(-fsanitize=${STILLWAVE_SANITIZE})
 endif()
 
-# Assertions on in an optimised build: without NDEBUG the framework defines JUCE_DEBUG, so its own
-# assertions, message-thread checks and leak detectors run, and they report through the logger,
-# where the test main turns each one into a test failure. The address-sanitizer build uses it.
+# Assertions on in an optimised build: with JUCE_LOG_ASSERTIONS the framework keeps its jasserts
+# (its message-thread checks among them) in optimised code and reports each through the logger,
+# where the test main turns it into a test failure; plain assert() stays on in the code that does
+# not use the framework. The address-sanitizer build uses it.
 option(STILLWAVE_ASSERTIONS "Keep assertions in an optimised build and fail tests on them" OFF)
 
 if(STILLWAVE_ASSERTIONS)

@@ -19,11 +19,26 @@ namespace PluginState
         {
             return juce::XmlElement::TextFormat().singleLine().withoutHeader();
         }
+
+        /** A state holds no text between its tags, and the framework's trees have no place for
+            any: they would leave it out, and assert that they did. */
+        void removeTextElements (juce::XmlElement& element)
+        {
+            element.deleteAllTextElements();
+
+            for (auto* child : element.getChildIterator())
+                removeTextElements (*child);
+        }
     }
 
     std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text)
     {
-        return XmlSafetyGuard::parse (text);
+        auto xml = XmlSafetyGuard::parse (text);
+
+        if (xml != nullptr)
+            removeTextElements (*xml);
+
+        return xml;
     }
 
     void writeEnvelope (const juce::ValueTree& state, juce::MemoryBlock& destination)

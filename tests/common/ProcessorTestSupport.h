@@ -23,6 +23,22 @@ namespace ProcessorTestSupport
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (newValue));
     }
 
+    /** Deletes an editor as a host's wrapper does: the processor hears of it first, so that it no
+        longer counts the editor as its active one. */
+    struct HostDeletesEditor
+    {
+        void operator() (juce::AudioProcessorEditor* editor) const
+        {
+            if (editor == nullptr)
+                return;
+
+            editor->processor.editorBeingDeleted (editor);
+            delete editor;
+        }
+    };
+
+    using HostHeldEditor = std::unique_ptr<juce::AudioProcessorEditor, HostDeletesEditor>;
+
     /** The editor as a host holds it: created through the processor, deleted by the host. */
     struct OpenEditor
     {
@@ -32,7 +48,7 @@ namespace ProcessorTestSupport
         {
         }
 
-        std::unique_ptr<juce::AudioProcessorEditor> owner;
+        HostHeldEditor owner;
         HushlineAudioProcessorEditor* editor;
     };
 

@@ -2,6 +2,7 @@
 // knob and renames the display through the processor's notice, and a picture of the open menu.
 
 #include "common/ModalWindows.h"
+#include "common/ProcessorTestSupport.h"
 #include "controls/ComponentIds.h"
 #include "editor/HushlineAudioProcessorEditor.h"
 #include "processor/HushlineAudioProcessor.h"
@@ -12,7 +13,7 @@
 TEST (EditorPresetMenu, AChosenPresetMovesTheKnobAndRenamesTheDisplay)
 {
     HushlineAudioProcessor processor;
-    std::unique_ptr<juce::AudioProcessorEditor> owner (processor.createEditorIfNeeded());
+    ProcessorTestSupport::HostHeldEditor owner (processor.createEditorIfNeeded());
     auto& editor = dynamic_cast<HushlineAudioProcessorEditor&> (*owner);
     editor.setTopLeftPosition (40, 40);
     editor.addToDesktop (0);

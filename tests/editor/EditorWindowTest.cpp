@@ -218,6 +218,9 @@ TEST (EditorWindow, ClosingRightAfterAWheelTurnDeletesTheValueBubbleBeforeTheLoo
         {
             deleted = true;
             lookAndFeelStillThere = lookAndFeel != nullptr;
+
+            // Let go, as the bubble does, so that the look and feel ends with no one watching.
+            lookAndFeel = nullptr;
         }
 
         juce::WeakReference<juce::LookAndFeel> lookAndFeel;

@@ -1,12 +1,13 @@
-// In the build that keeps assertions (the address-sanitizer build), a failed framework assertion
-// fails the test it happens in; elsewhere there is nothing to check.
+// In the build that keeps assertions (the address-sanitizer build, where the framework logs and so
+// keeps its jasserts in optimised code), a failed framework assertion fails the test it happens
+// in; elsewhere there is nothing to check.
 
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#if JUCE_DEBUG && JUCE_LOG_ASSERTIONS
+#if JUCE_LOG_ASSERTIONS
 TEST (FrameworkAssertion, AFailedAssertionFailsTheTest)
 {
     EXPECT_NONFATAL_FAILURE (jassertfalse, "JUCE Assertion failure");

@@ -81,7 +81,7 @@ TEST (ProcessorConcurrency, AudioAutomationStateAndEditorAtOnce)
 
     for (int round = 0; round < 40 || blocksProcessed < 400; ++round)
     {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        ProcessorTestSupport::HostHeldEditor editor (processor.createEditorIfNeeded());
         pumpMessageLoopFor (5);
         editor.reset();
         pumpMessageLoopFor (5);
