@@ -2,7 +2,7 @@
 // knob and renames the display through the processor's notice, and a picture of the open menu.
 
 #include "common/ModalWindows.h"
-#include "controls/ComponentIds.h"
+#include "controls/presetbar/ComponentIds.h"
 #include "editor/HushlineAudioProcessorEditor.h"
 #include "processor/HushlineAudioProcessor.h"
 #include "processor/ParameterLayout.h"
