@@ -3,9 +3,10 @@
 
 The DSP is plain C++: no framework header reaches it. And the folders form layers that are only
 included downwards: the stored state sits on the DSP; the processor and the preset store each sit
-on the state, and neither knows the other; the window's controls sit on the preset store, and the
-editor on everything, reaching the processor through its public class. The files at the top of
-src/ are where the layers meet and may include anything.
+on the state, and neither knows the other; the window's general widgets (controls/widgets) sit on
+the state alone, the preset tool bar and its dialog (controls/presetbar) on the widgets and the
+preset store, and the editor on everything, reaching the processor through its public class. The
+files at the top of src/ are where the layers meet and may include anything.
 
 Prints each offending include and exits 1; exits 0 when there is none.
 """
@@ -22,11 +23,13 @@ MAY_INCLUDE = {
     "state": {"dsp", "state"},
     "processor": {"dsp", "state", "processor"},
     "presets": {"dsp", "state", "presets"},
-    "controls": {"dsp", "state", "presets", "controls"},
-    "editor": {"dsp", "state", "processor", "presets", "controls", "editor"},
+    "controls/widgets": {"dsp", "state", "controls/widgets"},
+    "controls/presetbar": {"dsp", "state", "presets", "controls/widgets", "controls/presetbar"},
+    "editor": {"dsp", "state", "processor", "presets", "controls/widgets", "controls/presetbar", "editor"},
 }
 
-PROJECT_INCLUDE = re.compile(r'^\s*#\s*include\s*"([A-Za-z_]+)/')
+# The controls are two layers, named by their subfolder.
+PROJECT_INCLUDE = re.compile(r'^\s*#\s*include\s*"((?:controls/)?[A-Za-z_]+)/')
 FRAMEWORK_INCLUDE = re.compile(r'^\s*#\s*include\s*[<"](juce_|JuceHeader)')
 
 
@@ -35,7 +38,8 @@ def offences():
         if path.suffix not in (".h", ".cpp") or path.parent == SRC:
             continue
 
-        folder = path.relative_to(SRC).parts[0]
+        parts = path.relative_to(SRC).parts
+        folder = "/".join(parts[:2]) if parts[0] == "controls" and len(parts) > 2 else parts[0]
         allowed = MAY_INCLUDE.get(folder)
 
         for number, line in enumerate(path.read_text(errors="replace").splitlines(), start=1):

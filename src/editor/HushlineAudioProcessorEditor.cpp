@@ -1,6 +1,6 @@
 #include "editor/HushlineAudioProcessorEditor.h"
 
-#include "controls/Palette.h"
+#include "controls/widgets/Palette.h"
 #include "presets/PresetsManager.h"
 #include "processor/HushlineAudioProcessor.h"
 #include "processor/ParameterLayout.h"

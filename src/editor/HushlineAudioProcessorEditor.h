@@ -1,7 +1,7 @@
 #pragma once
 
-#include "controls/OrvaneLookAndFeel.h"
-#include "controls/TopToolBar.h"
+#include "controls/widgets/OrvaneLookAndFeel.h"
+#include "controls/presetbar/TopToolBar.h"
 #include "editor/PedalComponent.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -3,8 +3,8 @@
 // its buttons drawn like the tool bar's; pictures of each at normal and double scale.
 
 #include "common/ModalWindows.h"
-#include "controls/OrvaneLookAndFeel.h"
-#include "controls/Palette.h"
+#include "controls/widgets/OrvaneLookAndFeel.h"
+#include "controls/widgets/Palette.h"
 
 #include <gtest/gtest.h>
 

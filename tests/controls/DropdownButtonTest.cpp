@@ -2,8 +2,8 @@
 // the real popup window as a user at the keyboard would.
 
 #include "common/ModalWindows.h"
-#include "controls/DropdownButton.h"
-#include "controls/OrvaneLookAndFeel.h"
+#include "controls/widgets/DropdownButton.h"
+#include "controls/widgets/OrvaneLookAndFeel.h"
 
 #include <gtest/gtest.h>
 

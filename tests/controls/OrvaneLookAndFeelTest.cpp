@@ -1,8 +1,8 @@
 // The look and feel's drawing rules that change what a user sees: button groups, fonts, menu
 // metrics, the combo box, the bubble and the title-bar buttons.
 
-#include "controls/CatalogEditLabel.h"
-#include "controls/OrvaneLookAndFeel.h"
+#include "controls/widgets/CatalogEditLabel.h"
+#include "controls/widgets/OrvaneLookAndFeel.h"
 
 #include <gtest/gtest.h>
 

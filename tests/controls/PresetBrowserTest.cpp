@@ -2,7 +2,7 @@
 // with its edited mark, previous and next, and deleting the current preset.
 
 #include "ToolBarFixture.h"
-#include "controls/PresetBrowser.h"
+#include "controls/presetbar/PresetBrowser.h"
 
 using namespace ToolBarTestSupport;
 

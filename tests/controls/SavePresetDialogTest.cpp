@@ -2,7 +2,7 @@
 // a category, OK, Cancel, escape and the close button, and the messages for what cannot be stored.
 
 #include "ToolBarFixture.h"
-#include "controls/PresetSavingComponent.h"
+#include "controls/presetbar/PresetSavingComponent.h"
 
 using namespace ToolBarTestSupport;
 

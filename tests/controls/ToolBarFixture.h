@@ -5,9 +5,9 @@
 // processor's own notices to its editor, as in a host: nothing refreshes it by hand.
 
 #include "common/ModalWindows.h"
-#include "controls/ComponentIds.h"
-#include "controls/OrvaneLookAndFeel.h"
-#include "controls/TopToolBar.h"
+#include "controls/presetbar/ComponentIds.h"
+#include "controls/widgets/OrvaneLookAndFeel.h"
+#include "controls/presetbar/TopToolBar.h"
 #include "editor/HushlineAudioProcessorEditor.h"
 #include "presets/PresetTestSupport.h"
 #include "presets/PresetsManager.h"

@@ -3,7 +3,7 @@
 
 #include "common/ModalWindows.h"
 #include "common/ProcessorTestSupport.h"
-#include "controls/ComponentIds.h"
+#include "controls/presetbar/ComponentIds.h"
 #include "editor/HushlineAudioProcessorEditor.h"
 #include "processor/HushlineAudioProcessor.h"
 #include "processor/ParameterLayout.h"

@@ -2,7 +2,7 @@
 // footswitch, the shared look and feel, and the preset-state notices.
 
 #include "common/MessageLoop.h"
-#include "controls/OrvaneLookAndFeel.h"
+#include "controls/widgets/OrvaneLookAndFeel.h"
 #include "editor/HushlineAudioProcessorEditor.h"
 #include "processor/HushlineAudioProcessor.h"
 #include "processor/ParameterLayout.h"

@@ -2,7 +2,7 @@
 // bubble while it is turned, and where that bubble appears on the pedal.
 
 #include "common/MessageLoop.h"
-#include "controls/OrvaneLookAndFeel.h"
+#include "controls/widgets/OrvaneLookAndFeel.h"
 #include "editor/KnobComponent.h"
 #include "editor/PedalComponent.h"
 #include "editor/SyntheticMouse.h"

@@ -1,4 +1,4 @@
-#include "controls/PresetBrowser.h"
+#include "controls/presetbar/PresetBrowser.h"
 #include "presets/PresetsManager.h"
 #include "processor/HushlineAudioProcessor.h"
 #include "processor/ParameterLayout.h"

@@ -1,5 +1,5 @@
 #include "common/MessageLoop.h"
-#include "controls/ComponentIds.h"
+#include "controls/presetbar/ComponentIds.h"
 #include "presets/PresetsManager.h"
 #include "editor/HushlineAudioProcessorEditor.h"
 #include "processor/HushlineAudioProcessor.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "controls/DropdownButton.h"
-#include "controls/PresetBrowser.h"
+#include "controls/widgets/DropdownButton.h"
+#include "controls/presetbar/PresetBrowser.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,6 @@
-#include "controls/OrvaneDocumentWindowButton.h"
+#include "controls/widgets/OrvaneDocumentWindowButton.h"
 
-#include "controls/Palette.h"
+#include "controls/widgets/Palette.h"
 
 OrvaneDocumentWindowButton::OrvaneDocumentWindowButton (const juce::String& name, juce::Colour buttonColour,
                                                         const juce::Path& normal, const juce::Path& toggled)

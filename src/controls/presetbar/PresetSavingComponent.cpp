@@ -1,7 +1,7 @@
-#include "controls/PresetSavingComponent.h"
+#include "controls/presetbar/PresetSavingComponent.h"
 
-#include "controls/ComponentIds.h"
-#include "controls/Palette.h"
+#include "controls/presetbar/ComponentIds.h"
+#include "controls/widgets/Palette.h"
 #include "presets/PresetsManager.h"
 
 namespace

@@ -1,6 +1,6 @@
-#include "controls/DropdownButton.h"
+#include "controls/widgets/DropdownButton.h"
 
-#include "controls/Palette.h"
+#include "controls/widgets/Palette.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
-#include "controls/OrvaneAlertWindow.h"
+#include "controls/widgets/OrvaneAlertWindow.h"
 
-#include "controls/Palette.h"
+#include "controls/widgets/Palette.h"
 
 #include <algorithm>
 #include <cmath>

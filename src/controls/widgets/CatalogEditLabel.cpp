@@ -1,4 +1,4 @@
-#include "controls/CatalogEditLabel.h"
+#include "controls/widgets/CatalogEditLabel.h"
 
 juce::TextEditor* CatalogEditLabel::createEditorComponent()
 {

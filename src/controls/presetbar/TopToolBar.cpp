@@ -1,8 +1,8 @@
-#include "controls/TopToolBar.h"
+#include "controls/presetbar/TopToolBar.h"
 
-#include "controls/ComponentIds.h"
-#include "controls/Palette.h"
-#include "controls/PresetSavingComponent.h"
+#include "controls/presetbar/ComponentIds.h"
+#include "controls/widgets/Palette.h"
+#include "controls/presetbar/PresetSavingComponent.h"
 #include "presets/PresetsManager.h"
 
 namespace

@@ -1,9 +1,9 @@
-#include "controls/OrvaneLookAndFeel.h"
+#include "controls/widgets/OrvaneLookAndFeel.h"
 
-#include "controls/CatalogEditLabel.h"
-#include "controls/OrvaneAlertWindow.h"
-#include "controls/OrvaneDocumentWindowButton.h"
-#include "controls/Palette.h"
+#include "controls/widgets/CatalogEditLabel.h"
+#include "controls/widgets/OrvaneAlertWindow.h"
+#include "controls/widgets/OrvaneDocumentWindowButton.h"
+#include "controls/widgets/Palette.h"
 
 OrvaneLookAndFeel::OrvaneLookAndFeel()
 {
