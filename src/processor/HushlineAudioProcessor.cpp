@@ -178,11 +178,30 @@ void HushlineAudioProcessor::writeValuesTheParametersTake (juce::ValueTree& stat
             continue;
 
         const auto read = static_cast<double> (child.getProperty (PluginState::valueProperty));
-        const auto taken = parameter->convertFrom0to1 (parameter->convertTo0to1 (static_cast<float> (read)));
+        const auto taken = valueThatReadsBackAsItself (parameter->convertFrom0to1 (parameter->convertTo0to1 (static_cast<float> (read))));
 
         if (read != static_cast<double> (taken))
             child.setProperty (PluginState::valueProperty, static_cast<double> (taken), nullptr);
     }
+}
+
+float HushlineAudioProcessor::valueThatReadsBackAsItself (float value)
+{
+    // The stored text keeps 20 digits after the point, and the framework's number reader keeps
+    // only so many digits of it: a value very close to zero can come back a float or two away,
+    // and would then move a little with every save and restore. The nearby value that comes back
+    // as itself keeps the state still; it is found in a step or two.
+    for (int step = 0; step < 8; ++step)
+    {
+        const auto back = static_cast<float> (PluginState::readBackAsStored (static_cast<double> (value)));
+
+        if (back == value)
+            break;
+
+        value = back;
+    }
+
+    return value;
 }
 
 void HushlineAudioProcessor::connectParametersToFirstChildren (juce::ValueTree& state)

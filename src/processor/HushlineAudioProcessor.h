@@ -68,6 +68,7 @@ private:
     static BusesProperties createBuses();
     juce::StringArray getParameterIds() const;
     void writeValuesTheParametersTake (juce::ValueTree& state);
+    static float valueThatReadsBackAsItself (float value);
     void connectParametersToFirstChildren (juce::ValueTree& state);
     void addMissingParameterChildren (juce::ValueTree& state) const;
     void writeMissingParameterValues (juce::ValueTree& state);

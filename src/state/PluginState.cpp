@@ -13,6 +13,7 @@ namespace PluginState
     namespace
     {
         constexpr juce::uint32 envelopeMagic = 0x21324356;
+        constexpr int digitsAfterPoint = 20;
         constexpr size_t envelopeOverhead = 9; // magic, length, and the closing zero byte
 
         juce::XmlElement::TextFormat storedTextFormat()
@@ -95,10 +96,13 @@ namespace PluginState
         return {};
     }
 
+    double readBackAsStored (double value)
+    {
+        return juce::String (value, digitsAfterPoint).getDoubleValue();
+    }
+
     void formatParameterValues (juce::ValueTree& state)
     {
-        constexpr int digitsAfterPoint = 20;
-
         for (auto child : state)
         {
             const auto& value = child.getProperty (valueProperty);

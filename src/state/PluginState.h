@@ -35,6 +35,9 @@ namespace PluginState
         states have always had; values that arrived as text keep the text they came with. */
     void formatParameterValues (juce::ValueTree& state);
 
+    /** The number a value reads back as once written the way the stored state writes it. */
+    double readBackAsStored (double value);
+
     /** Leading white space, an optional sign, then decimal digits; 0 without digits. Values
         beyond the int range are limited to it. */
     int readInteger (const juce::String& text);

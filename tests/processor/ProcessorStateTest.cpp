@@ -216,6 +216,23 @@ TEST (ProcessorState, AValueTextStaysOnlyWhenItIsTheValueTakenWhateverTheParamet
     }
 }
 
+TEST (ProcessorState, ValuesVeryCloseToZeroStayPutThroughSavesAndRestores)
+{
+    // Twenty digits after the point leave such values only nine or ten digits of their own.
+    for (const char* text : { "0.00000000000377064227", "0.00000000000000000001", "0.0000000001234567891" })
+    {
+        HushlineAudioProcessor processor;
+        restore (processor, envelope ("<Hushline>" + param (ParameterIds::threshold, text) + "</Hushline>"));
+        const auto first = stateText (processor);
+
+        for (int round = 0; round < 3; ++round)
+        {
+            restore (processor, envelope (first));
+            EXPECT_EQ (stateText (processor), first) << text << ", round " << round;
+        }
+    }
+}
+
 TEST (ProcessorState, ChildrenThatNameNoParameterKeepEvenValuesThatAreNoNumbers)
 {
     HushlineAudioProcessor processor;
