@@ -100,7 +100,7 @@ namespace
             else if (startsWith (p, end, "<!DOCTYPE"))
                 return false; // entity definitions could expand without bound
             else if (startsWith (p, end, "<!"))
-                p = skipPast (p + 2, end, ">");
+                return scanDeclaration();
             else if (startsWith (p, end, "<?"))
                 return scanProcessingInstruction();
             else if (startsWith (p, end, "</"))
@@ -108,6 +108,18 @@ namespace
             else
                 return scanOpeningTag();
 
+            return true;
+        }
+
+        bool scanDeclaration()
+        {
+            // Before the root a declaration is skipped whole; inside an element the framework's
+            // parser reads "<!" as a tag without a name, and then reads what follows it, a
+            // processing instruction included. A state has none there.
+            if (insideRoot)
+                return false;
+
+            p = skipPast (p + 2, end, ">");
             return true;
         }
 

@@ -75,6 +75,8 @@ TEST (ProcessorHostileState, ShortOrMalformedChunksChangeNothing)
     cases.push_back ({ "an attribute named twice", envelope (R"(<Hushline currentPreset="7" currentPreset="9"/>)") });
     cases.push_back ({ "a value named twice", envelope (R"(<Hushline><PARAM id="is_on" value="0" value="1"/></Hushline>)") });
     cases.push_back ({ "processing instruction inside a broken tag", envelope ("<Hushline currentPreset=\"5\"><u a=\"<?pi?>-n") });
+    cases.push_back ({ "processing instruction inside a declaration inside an element",
+                       envelope ("<Hushline currentPreset=\"5\"><u><!<?pi?>-</u></Hushline>") });
     cases.push_back ({ "a character-data opener inside an attribute hides nothing",
                        envelope ("<Hushline currentPreset=\"5\" a=\"<![CDATA[&#x") });
     cases.push_back ({ "a comment opener inside an attribute hides nothing",
