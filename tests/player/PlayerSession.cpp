@@ -234,13 +234,29 @@ PlayerSession::PlayerSession (int displayScale)
     else
     {
         const auto mains = windowsNamed (mainWindowName);
-        startProblem = ! application->isRunning() ? "the application ended"
+        startProblem = ! application->isRunning() ? "the application ended (" + describeEnd() + ")"
                      : mains.empty() ? "the application's window did not show"
                                      : "the plug-in window was not found at scale " + std::to_string (scale);
 
         if (! mains.empty())
             savePicture (grabScreen (mains.front().bounds), "player/start-problem.png");
     }
+}
+
+std::string PlayerSession::describeEnd()
+{
+    const auto status = application->waitForExit (0);
+    std::string end = ! status.has_value() ? "still running"
+                    : WIFSIGNALED (*status) ? "signal " + std::to_string (WTERMSIG (*status))
+                                            : "status " + std::to_string (WEXITSTATUS (*status));
+
+    std::ifstream in (folder.getChildFile ("logs/application.err").getFullPathName().toStdString());
+    std::string line;
+
+    while (std::getline (in, line))
+        end += "; " + line;
+
+    return end;
 }
 
 PlayerSession::~PlayerSession()

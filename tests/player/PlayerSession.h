@@ -134,6 +134,9 @@ public:
     static bool savePicture (const juce::Image& picture, const juce::String& fileName);
 
 private:
+    /** How the application ended, and what it said on its standard error. */
+    std::string describeEnd();
+
     void arriveAt (juce::Point<int> screenPosition);
     bool locateEditor();
     void flush() const;
