@@ -36,10 +36,8 @@ install_32_bit_wine() {
     if [ "$(id -u)" -ne 0 ]; then
         sudo_cmd=(sudo)
     fi
-    export DEBIAN_FRONTEND=noninteractive
     "${sudo_cmd[@]}" dpkg --add-architecture i386
-    "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 update -q
-    "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends wine32:i386
+    ./scripts/install-deps.sh wine32:i386
 }
 
 for build_dir in build-win64 $([ "$with_x86" = 1 ] && echo build-win32); do
