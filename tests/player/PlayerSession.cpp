@@ -18,6 +18,17 @@
 
 namespace
 {
+    /** How a process ended, from its wait status: "on signal N", "with status N", or "still
+        running" when it has not. */
+    std::string describeExit (const std::optional<int>& status)
+    {
+        if (! status.has_value())
+            return "still running";
+
+        return WIFSIGNALED (*status) ? "on signal " + std::to_string (WTERMSIG (*status))
+                                     : "with status " + std::to_string (WEXITSTATUS (*status));
+    }
+
     constexpr const char* applicationClass = "Stillwave";
     constexpr const char* mainWindowName = "Stillwave";
 
@@ -245,16 +256,10 @@ PlayerSession::PlayerSession (int displayScale)
 
 std::string PlayerSession::describeEnd()
 {
-    const auto status = application->waitForExit (0);
-    std::string end = ! status.has_value() ? "still running"
-                    : WIFSIGNALED (*status) ? "signal " + std::to_string (WTERMSIG (*status))
-                                            : "status " + std::to_string (WEXITSTATUS (*status));
+    auto end = describeExit (application->waitForExit (0));
 
-    std::ifstream in (folder.getChildFile ("logs/application.err").getFullPathName().toStdString());
-    std::string line;
-
-    while (std::getline (in, line))
-        end += "; " + line;
+    if (const auto said = errorOutput(); ! said.empty())
+        end += "; it printed: " + said;
 
     return end;
 }
@@ -739,11 +744,8 @@ bool PlayerSession::changePresetFile (const std::string& sql) const
     if (! status.has_value())
         return ::testing::AssertionFailure() << "the application was still running";
 
-    if (WIFSIGNALED (*status))
-        return ::testing::AssertionFailure() << "the application ended on signal " << WTERMSIG (*status);
-
-    if (WEXITSTATUS (*status) != 0)
-        return ::testing::AssertionFailure() << "the application ended with status " << WEXITSTATUS (*status);
+    if (WIFSIGNALED (*status) || WEXITSTATUS (*status) != 0)
+        return ::testing::AssertionFailure() << "the application ended " << describeExit (status);
 
     return ::testing::AssertionSuccess();
 }

@@ -134,7 +134,8 @@ public:
     static bool savePicture (const juce::Image& picture, const juce::String& fileName);
 
 private:
-    /** How the application ended, and what it said on its standard error. */
+    /** How the application ended, and what it said on its standard error besides the sound
+        libraries' notes. */
     std::string describeEnd();
 
     void arriveAt (juce::Point<int> screenPosition);
