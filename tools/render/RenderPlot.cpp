@@ -1,5 +1,7 @@
 #include "RenderPlot.h"
 
+#include "controls/widgets/Palette.h"
+
 namespace
 {
     namespace colours
@@ -13,7 +15,7 @@ namespace
         const juce::Colour dimText { 0xff8d9ba3 };
         const juce::Colour input { 0xff4f6875 };
         const juce::Colour inputEdge { 0xffa9bcc6 };
-        const juce::Colour output { 0xffe19f11 };
+        const juce::Colour output { Palette::accent };
         const juce::Colour gain { 0xff6fd0b4 };
         const juce::Colour secondGain { 0xff6f9fe0 };
         const juce::Colour closedBand { 0x1ce0605a };
