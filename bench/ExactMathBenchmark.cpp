@@ -46,9 +46,9 @@ struct SampleCalls
 
 struct UnitArguments
 {
-    std::vector<double> falling;   // exp's arguments
-    std::vector<float> rising;     // expf's arguments
-    std::vector<float> exponents;  // pow's exponents (only those below zero reach it)
+    std::vector<double> falling;  // exp's arguments
+    std::vector<float> rising;    // expf's arguments
+    std::vector<float> exponents; // pow's exponents (only those below zero reach it)
     std::vector<SampleCalls> samples;
 };
 

@@ -145,9 +145,9 @@ DoubleDouble add (DoubleDouble a, DoubleDouble b) noexcept
 // x = k·ln2/256 + r: the nearest k, as an integer and as a double.
 struct Step
 {
-    int32_t octave;   // k div 256
-    uint32_t index;   // k mod 256
-    double count;     // k
+    int32_t octave; // k div 256
+    uint32_t index; // k mod 256
+    double count;   // k
 };
 
 [[gnu::always_inline]] inline Step nearestStep (double x) noexcept
@@ -297,7 +297,7 @@ struct QuickExp
 
     const double rSquared = r * r;
     const double beyondLinear = rSquared * (0.5 + r * tables::inverseFactorial3)
-                                + (rSquared * rSquared) * (tables::inverseFactorial4 + r * tables::inverseFactorial5);
+        + (rSquared * rSquared) * (tables::inverseFactorial4 + r * tables::inverseFactorial5);
 
     return { k, entry.leading + entry.leading * r16, entry.leading * (rBelow + beyondLinear) };
 }

@@ -6,10 +6,10 @@
 
 // STILLWAVE_FLOAT4_SCALAR forces the portable lanes (used to check that both give the same bits).
 #if ! defined(STILLWAVE_FLOAT4_SCALAR) && (defined(__SSE2__) || defined(_M_X64))
-#define STILLWAVE_FLOAT4_SSE 1
-#include <emmintrin.h>
+ #define STILLWAVE_FLOAT4_SSE 1
+ #include <emmintrin.h>
 #else
-#define STILLWAVE_FLOAT4_SSE 0
+ #define STILLWAVE_FLOAT4_SSE 0
 #endif
 
 // Four floats operated on lane by lane. Every operation is the IEEE single-precision
@@ -95,17 +95,17 @@ inline void Float4::store (float* destination) const noexcept
         destination[lane] = value[lane];
 }
 
-#define STILLWAVE_FLOAT4_LANEWISE(op)                                   \
-    inline Float4 operator op (Float4 a, Float4 b) noexcept             \
-    {                                                                   \
-        return Float4 ({ a.value[0] op b.value[0], a.value[1] op b.value[1], \
-                         a.value[2] op b.value[2], a.value[3] op b.value[3] }); \
-    }
+ #define STILLWAVE_FLOAT4_LANEWISE(op)                                           \
+     inline Float4 operator op (Float4 a, Float4 b) noexcept                     \
+     {                                                                           \
+         return Float4 ({ a.value[0] op b.value[0], a.value[1] op b.value[1],    \
+                          a.value[2] op b.value[2], a.value[3] op b.value[3] }); \
+     }
 STILLWAVE_FLOAT4_LANEWISE (+)
 STILLWAVE_FLOAT4_LANEWISE (-)
 STILLWAVE_FLOAT4_LANEWISE (*)
 STILLWAVE_FLOAT4_LANEWISE (/)
-#undef STILLWAVE_FLOAT4_LANEWISE
+ #undef STILLWAVE_FLOAT4_LANEWISE
 
 inline Float4 Float4::absolute() const noexcept
 {

@@ -29,6 +29,7 @@ constexpr float outputLimit = 0.95f;
 
 Float4 GainLaw::exponents (Float4 envelope, Float4 thresholdLevel) noexcept
 {
+    // clang-format off
     const Float4 control =
         envelope - (Float4::broadcast (controlPivot) - envelope) * Float4::broadcast (controlStretch)
                        / Float4::broadcast (controlDivisor);
@@ -39,6 +40,7 @@ Float4 GainLaw::exponents (Float4 envelope, Float4 thresholdLevel) noexcept
     return ((divided - thresholdLevel) * Float4::broadcast (exponentThresholdWeight) + divided
             + Float4::broadcast (exponentOffset) - Float4::broadcast (exponentPivot))
            / Float4::broadcast (exponentDivisor);
+    // clang-format on
 }
 
 float GainLaw::apply (float input, float exponent) noexcept

@@ -1,7 +1,7 @@
 #pragma once
 
 #if defined(__SSE__) || defined(_M_X64)
-#include <xmmintrin.h>
+ #include <xmmintrin.h>
 #endif
 
 // Flushes denormal results to zero and reads denormal inputs as zero for the lifetime of
@@ -31,7 +31,7 @@ public:
 
 private:
 #if defined(__SSE__) || defined(_M_X64)
-    static constexpr unsigned int flushToZero = 0x8000u;    // MXCSR.FTZ
+    static constexpr unsigned int flushToZero = 0x8000u;      // MXCSR.FTZ
     static constexpr unsigned int denormalsAreZero = 0x0040u; // MXCSR.DAZ
     unsigned int savedMode = 0;
 #endif

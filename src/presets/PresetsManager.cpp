@@ -23,12 +23,13 @@ namespace
         process may have seeded the folder in the meantime, and its file must win. */
     bool moveWithoutReplacing (const juce::File& source, const juce::File& target)
     {
-       #if JUCE_WINDOWS
+#if JUCE_WINDOWS
         // Without MOVEFILE_REPLACE_EXISTING the move fails when the target exists.
-        return MoveFileExW (source.getFullPathName().toWideCharPointer(),
-                            target.getFullPathName().toWideCharPointer(),
-                            MOVEFILE_WRITE_THROUGH) != 0;
-       #else
+        const auto moved = MoveFileExW (source.getFullPathName().toWideCharPointer(),
+                                        target.getFullPathName().toWideCharPointer(),
+                                        MOVEFILE_WRITE_THROUGH);
+        return moved != 0;
+#else
         // A hard link is made whole or not at all, and never over an existing name.
         if (::link (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
             return true;
@@ -39,7 +40,7 @@ namespace
         // File systems without hard links: a plain rename, checked just before.
         return ! target.exists()
             && std::rename (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
-       #endif
+#endif
     }
 
     /** Writes the factory database to a temporary file beside the target, commits it to disk,

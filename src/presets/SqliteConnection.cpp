@@ -143,7 +143,7 @@ juce::String SqliteConnection::prepare (const juce::String& sql, const SqliteVal
     {
         statement.reset();
         return "The statement takes " + juce::String (expected) + " values, "
-               + juce::String (static_cast<int> (values.size())) + " were given";
+            + juce::String (static_cast<int> (values.size())) + " were given";
     }
 
     for (size_t i = 0; i < values.size(); ++i)

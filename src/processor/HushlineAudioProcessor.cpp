@@ -84,7 +84,7 @@ void HushlineAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     // Mono hands channel 0 to the chain twice; the chain then runs its first unit only.
     const auto channelFor = [] (int count, int side) { return count == 1 ? 0 : side; };
     const bool supported = (numInputs == 1 || numInputs == 2) && (numOutputs == 1 || numOutputs == 2)
-                           && std::max (numInputs, numOutputs) <= numChannels;
+        && std::max (numInputs, numOutputs) <= numChannels;
 
     // A layout the host binding refuses (or a buffer smaller than announced) is passed through
     // untouched rather than handing the chain pointers it cannot use.

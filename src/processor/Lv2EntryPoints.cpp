@@ -119,7 +119,8 @@ namespace
 
             const auto scratchLength = scratchLengthFor (features);
             return std::make_unique<Lv2PortGuard> (framework(), std::move (instance), numAudioInputs,
-                                                   numAudioOutputs, scratchLength).release();
+                                                   numAudioOutputs, scratchLength)
+                .release();
         }
         catch (const std::exception&)
         {
@@ -147,13 +148,11 @@ namespace
 
     const LV2_State_Interface guardedState {
         [] (LV2_Handle instance, LV2_State_Store_Function store, LV2_State_Handle handle, uint32_t flags,
-            const LV2_Feature* const* features)
-        {
+            const LV2_Feature* const* features) {
             return frameworkState()->save (guardOf (instance).getFrameworkInstance(), store, handle, flags, features);
         },
         [] (LV2_Handle instance, LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle, uint32_t flags,
-            const LV2_Feature* const* features)
-        {
+            const LV2_Feature* const* features) {
             return frameworkState()->restore (guardOf (instance).getFrameworkInstance(), retrieve, handle, flags, features);
         }
     };
@@ -192,7 +191,7 @@ namespace
             for (auto* feature = features; feature != nullptr && *feature != nullptr; ++feature)
             {
                 const bool isInstanceAccess = std::strcmp ((*feature)->URI, LV2_INSTANCE_ACCESS_URI) == 0
-                                              && (*feature)->data != nullptr;
+                    && (*feature)->data != nullptr;
 
                 if (isInstanceAccess)
                     frameworkAccess.data = guardOf ((*feature)->data).getFrameworkInstance();

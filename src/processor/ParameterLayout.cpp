@@ -21,11 +21,11 @@ namespace
     {
         // A discrete float rather than the framework's boolean kind: hosts see a 0/1 value with
         // the texts "On" and "Off", and only the exact text "On" switches it on.
+        const auto textOf = [] (float value, int) -> juce::String { return isSwitchedOn (value) ? "On" : "Off"; };
+        const auto valueOf = [] (const juce::String& text) { return text == "On" ? 1.0f : 0.0f; };
         const auto attributes = Attributes()
-                                    .withStringFromValueFunction ([] (float value, int) -> juce::String
-                                                                  { return isSwitchedOn (value) ? "On" : "Off"; })
-                                    .withValueFromStringFunction ([] (const juce::String& text)
-                                                                  { return text == "On" ? 1.0f : 0.0f; })
+                                    .withStringFromValueFunction (textOf)
+                                    .withValueFromStringFunction (valueOf)
                                     .withAutomatable (true)
                                     .withDiscrete (true);
 

@@ -24,10 +24,12 @@ namespace Utf8Text
             size_t length = 0;
             juce::juce_wchar minimum = 0;
 
+            // clang-format off
             if ((lead & 0xe0) == 0xc0)      { length = 2; minimum = 0x80;    character = lead & 0x1f; }
             else if ((lead & 0xf0) == 0xe0) { length = 3; minimum = 0x800;   character = lead & 0x0f; }
             else if ((lead & 0xf8) == 0xf0) { length = 4; minimum = 0x10000; character = lead & 0x07; }
             else                            return 0;
+            // clang-format on
 
             if (length > available)
                 return 0;

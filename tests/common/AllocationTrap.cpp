@@ -48,17 +48,17 @@ namespace
 
     bool isInExecutable (const void* address) noexcept
     {
-       #ifdef _WIN32
+#ifdef _WIN32
         // Through an integer, not a pointer into the DOS header: the headers lie beyond that
         // object, which the compiler would otherwise take for an overrun.
         const auto image = reinterpret_cast<std::uintptr_t> (&__ImageBase);
         const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*> (image + static_cast<std::uintptr_t> (__ImageBase.e_lfanew));
         const auto code = reinterpret_cast<std::uintptr_t> (address);
         return code >= image && code < image + headers->OptionalHeader.SizeOfImage;
-       #else
+#else
         const auto* code = static_cast<const char*> (address);
         return code >= &__executable_start && code < &etext;
-       #endif
+#endif
     }
 
     void noteAllocation (const void* caller) noexcept
@@ -164,18 +164,18 @@ namespace
     void* rawAllocate (size_t size) noexcept { return std::malloc (size); }
     void rawRelease (void* memory) noexcept { std::free (memory); }
 
-   #ifdef _WIN32
+ #ifdef _WIN32
     // The Windows C runtime has no aligned_alloc; its aligned blocks have a release of their own.
     void* rawAllocateAligned (size_t size, size_t alignment) noexcept { return _aligned_malloc (size, alignment); }
     void rawReleaseAligned (void* memory) noexcept { _aligned_free (memory); }
-   #else
+ #else
     void* rawAllocateAligned (size_t size, size_t alignment) noexcept
     {
         return std::aligned_alloc (alignment, (size + alignment - 1) / alignment * alignment);
     }
 
     void rawReleaseAligned (void* memory) noexcept { std::free (memory); }
-   #endif
+ #endif
 }
 #endif
 

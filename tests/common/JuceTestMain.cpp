@@ -27,7 +27,7 @@ namespace
     public:
         WindowManagerAtoms()
         {
-            using OpenDisplay = void* (*) (const char*);
+            using OpenDisplay = void* (*)(const char*);
             using InternAtom = unsigned long (*) (void*, const char*, int);
 
             library = ::dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
@@ -95,19 +95,19 @@ int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
 
-   #if JUCE_LINUX
+#if JUCE_LINUX
     const WindowManagerAtoms windowManagerAtoms;
-   #endif
+#endif
 
     // Every editor opens the process-wide preset store. Tests must never reach the user's real
     // presets, so the whole run gets a folder of its own, removed at the end.
     const auto presetFolder = juce::File::createTempFile ("_stillwave_test_presets");
     presetFolder.createDirectory();
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     _wputenv_s (L"STILLWAVE_PRESETS_DIR", presetFolder.getFullPathName().toWideCharPointer());
-   #else
+#else
     ::setenv ("STILLWAVE_PRESETS_DIR", presetFolder.getFullPathName().toRawUTF8(), 1);
-   #endif
+#endif
 
     AssertionsFailTests assertions;
     juce::Logger::setCurrentLogger (&assertions);

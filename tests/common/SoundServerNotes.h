@@ -25,6 +25,6 @@ namespace SoundServerNotes
             return true;
 
         return std::find (std::begin (jackWithoutServerLines), std::end (jackWithoutServerLines), line)
-               != std::end (jackWithoutServerLines);
+            != std::end (jackWithoutServerLines);
     }
 }

@@ -126,8 +126,10 @@ TEST_F (AlertBoxTest, EveryAlertFitsThePluginWindowWithItsIconWholeAndToolBarBut
         // Pictures to look at: normal and double scale, as on a high-density screen.
         for (const auto scale : { 1, 2 })
         {
+            // clang-format off
             const auto file = juce::File (STILLWAVE_SCREENSHOT_DIR).getChildFile ("alert-" + juce::String (alert.name)
                                                                                  + "-" + juce::String (scale) + "x.png");
+            // clang-format on
             EXPECT_TRUE (ModalWindows::savePng (window->createComponentSnapshot (window->getLocalBounds(), true, static_cast<float> (scale)), file));
         }
     }
@@ -136,8 +138,10 @@ TEST_F (AlertBoxTest, EveryAlertFitsThePluginWindowWithItsIconWholeAndToolBarBut
 TEST_F (AlertBoxTest, TheWordsWrapInsideTheBoxAndTheButtonsStayBelowThem)
 {
     // A long message: the box keeps its width and grows in height instead.
+    // clang-format off
     const Alert longOne { "long", juce::MessageBoxIconType::InfoIcon, "Warning",
                           "Please enter a preset name and choose a category, or press Cancel to leave the preset as it is.", { "OK" } };
+    // clang-format on
     const auto shortWindow = create (alerts[3]);
     const auto longWindow = create (longOne);
 

@@ -46,8 +46,7 @@ namespace
             button->addListener (&second);
             button->addListener (&second);
 
-            second.fill = [] (DropdownButton& b)
-            {
+            second.fill = [] (DropdownButton& b) {
                 b.getMenu().clear();
                 b.getMenu().addItem (7, "Seven");
                 b.getMenu().addItem (8, "Eight");
@@ -131,14 +130,17 @@ TEST_F (DropdownButtonTest, DrawsItsNameLeftAlignedWithTheArrowOnTheRight)
     button->setName ("Electric Bass NR");
     const auto picture = button->createComponentSnapshot (button->getLocalBounds());
 
-    const auto near = [] (juce::Colour a, juce::uint32 b)
-    {
+    const auto near = [] (juce::Colour a, juce::uint32 b) {
         const juce::Colour expected (b);
         return std::abs (a.getRed() - expected.getRed()) <= 4 && std::abs (a.getGreen() - expected.getGreen()) <= 4
             && std::abs (a.getBlue() - expected.getBlue()) <= 4 && a.getAlpha() == expected.getAlpha();
     };
 
-    struct Case { int x, y; juce::uint32 argb; };
+    struct Case
+    {
+        int x, y;
+        juce::uint32 argb;
+    };
     const Case cases[] = {
         { 2, 23, 0xff956d18 },   // body, below the text
         { 133, 11, 0xffcab68b }, // arrow: half-white over the body
@@ -147,7 +149,7 @@ TEST_F (DropdownButtonTest, DrawsItsNameLeftAlignedWithTheArrowOnTheRight)
 
     for (const auto& c : cases)
         EXPECT_TRUE (near (picture.getPixelAt (c.x, c.y), c.argb)) << c.x << ", " << c.y << ": "
-                                                                    << picture.getPixelAt (c.x, c.y).toString();
+                                                                   << picture.getPixelAt (c.x, c.y).toString();
 
     // Black text starts at the left indent.
     bool textNearLeftEdge = false;

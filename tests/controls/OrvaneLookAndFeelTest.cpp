@@ -34,7 +34,12 @@ TEST (OrvaneLookAndFeel, JoinedButtonsRoundOnlyTheGroupsOuterCorners)
 {
     OrvaneLookAndFeel lookAndFeel;
 
-    struct Case { const char* name; int flags; bool topLeft, topRight, bottomLeft, bottomRight; };
+    struct Case
+    {
+        const char* name;
+        int flags;
+        bool topLeft, topRight, bottomLeft, bottomRight;
+    };
     using B = juce::Button;
     const Case cases[] = {
         { "alone", 0, false, false, false, false },
@@ -99,7 +104,13 @@ TEST (OrvaneLookAndFeel, MenuItemsAreCompactAndSeparatorsHalfARow)
 {
     OrvaneLookAndFeel lookAndFeel;
 
-    struct Case { const char* text; bool separator; int standardHeight; int width, height; };
+    struct Case
+    {
+        const char* text;
+        bool separator;
+        int standardHeight;
+        int width, height;
+    };
     const Case cases[] = {
         { "Clean", false, 24, 150, 20 },
         { "A preset name far longer than any menu row could ever show", false, 24, 150, 20 },
@@ -144,8 +155,7 @@ TEST (OrvaneLookAndFeel, ComboBoxArrowLooksTheSameEnabledOrNotAndItsTextBoxIsACa
     box.setLookAndFeel (&lookAndFeel);
     box.setSize (120, 24);
 
-    const auto render = [&]
-    {
+    const auto render = [&] {
         juce::Image image (juce::Image::ARGB, 120, 24, true);
         juce::Graphics g (image);
         lookAndFeel.drawComboBox (g, 120, 24, false, 0, 0, 120, 24, box);
@@ -196,7 +206,11 @@ TEST (OrvaneLookAndFeel, TitleBarOffersCloseMinimiseAndMaximiseButtonsOnly)
 {
     OrvaneLookAndFeel lookAndFeel;
 
-    struct Case { int type; const char* name; };
+    struct Case
+    {
+        int type;
+        const char* name;
+    };
     const Case cases[] = {
         { juce::DocumentWindow::closeButton, "close" },
         { juce::DocumentWindow::minimiseButton, "minimise" },

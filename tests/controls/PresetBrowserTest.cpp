@@ -26,7 +26,13 @@ TEST_F (PresetBrowserTest, ShowsTheCurrentPresetsNameMarkedOnlyWhenAStoredPreset
     EXPECT_EQ (browser.getShownPresetId(), 0);
 
     // Preset 99 was never stored; it reads as the default, mark and all.
-    struct Case { int id; bool edited; const char* shown; int shownId; };
+    struct Case
+    {
+        int id;
+        bool edited;
+        const char* shown;
+        int shownId;
+    };
     const Case cases[] = {
         { 0, false, "Default", 0 },
         { 0, true, "Default", 0 },
@@ -54,10 +60,16 @@ TEST_F (PresetBrowserTest, ShowsTheCurrentPresetsNameMarkedOnlyWhenAStoredPreset
 TEST_F (PresetBrowserTest, BrowsingLoadsTheNeighbourAndStopsAtEitherEnd)
 {
     // A preset of another category comes after the factory ones; a deleted one is skipped.
-    ASSERT_TRUE (store.insertPreset ("Mine", "Own", R"(<Hushline><PARAM id="threshold" value="0.25"/></Hushline>)"));  // 5
+    ASSERT_TRUE (store.insertPreset ("Mine", "Own", R"(<Hushline><PARAM id="threshold" value="0.25"/></Hushline>)")); // 5
     ASSERT_TRUE (store.deletePreset (2));
 
-    struct Case { int startId; bool forward; bool moved; int expectedId; };
+    struct Case
+    {
+        int startId;
+        bool forward;
+        bool moved;
+        int expectedId;
+    };
     const Case cases[] = {
         { 0, true, true, 1 },
         { 0, false, false, 0 },
@@ -91,12 +103,18 @@ TEST_F (PresetBrowserTest, BrowsingLoadsTheNeighbourAndStopsAtEitherEnd)
 TEST_F (PresetBrowserTest, DeletingClearsTheCurrentPresetOnlyWhenItIsTheOneDeleted)
 {
     // The current preset, the preset to delete, whether the row goes, and what is current after.
-    struct Case { int currentId; int deletedId; bool deleted; int currentAfter; };
+    struct Case
+    {
+        int currentId;
+        int deletedId;
+        bool deleted;
+        int currentAfter;
+    };
     const Case cases[] = {
         { 3, 3, true, 0 },
-        { 2, 4, true, 2 },     // a host loaded another preset while the question was open
-        { 1, 3, false, 1 },    // already gone
-        { 1, 42, false, 1 },   // never stored
+        { 2, 4, true, 2 },   // a host loaded another preset while the question was open
+        { 1, 3, false, 1 },  // already gone
+        { 1, 42, false, 1 }, // never stored
     };
 
     for (const auto& c : cases)

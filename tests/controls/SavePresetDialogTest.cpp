@@ -136,7 +136,12 @@ TEST_F (SavePresetDialogTest, TheNameKeepsOnlyLettersDigitsSpacesHyphensAndUnder
     const juce::String accented = juce::CharPointer_UTF8 ("Caf\xc3\xa9");
     const auto longName = juce::String::repeatedString ("a", 140);
 
-    struct Case { juce::String input; bool pasted; juce::String kept; };
+    struct Case
+    {
+        juce::String input;
+        bool pasted;
+        juce::String kept;
+    };
     const Case cases[] = {
         { "Crunch #2 'Tight' Lead_-x", false, "Crunch 2 Tight Lead_-x" },
         { "Crunch #2 'Tight' Lead_-x", true, "Crunch 2 Tight Lead_-x" },
@@ -169,7 +174,11 @@ TEST_F (SavePresetDialogTest, TheNameKeepsOnlyLettersDigitsSpacesHyphensAndUnder
 
 TEST_F (SavePresetDialogTest, AMissingNameOrCategoryIsExplainedAndNothingTypedIsLost)
 {
-    struct Case { const char* name; int categoryId; };
+    struct Case
+    {
+        const char* name;
+        int categoryId;
+    };
     const Case cases[] = { { "", 1 }, { "Lead", 0 }, { "", 0 } };
 
     for (const auto& c : cases)

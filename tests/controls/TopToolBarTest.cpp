@@ -11,7 +11,12 @@ using TopToolBarTest = ToolBarFixture;
 
 TEST_F (TopToolBarTest, ControlsSitInOneRowWithTheButtonsJoined)
 {
-    struct Case { const char* id; juce::Rectangle<int> bounds; int connectedEdges; };
+    struct Case
+    {
+        const char* id;
+        juce::Rectangle<int> bounds;
+        int connectedEdges;
+    };
     const Case cases[] = {
         { ID_DROPDOWN_PRESET, { 52, 9, 150, 26 }, 0 },
         { ID_BTN_PRESET_PREVIOUS, { 207, 9, 16, 13 }, juce::Button::ConnectedOnBottom },
@@ -51,7 +56,12 @@ TEST_F (TopToolBarTest, ShowsTheCurrentPresetsNameAndMarksItOnceEdited)
     EXPECT_EQ (shownName(), "Electric Bass NR *");
 
     // A preset that is no longer stored reads as the default, mark and all.
-    struct Case { int id; bool edited; const char* shown; };
+    struct Case
+    {
+        int id;
+        bool edited;
+        const char* shown;
+    };
     const Case cases[] = {
         { 2, true, "HiGain Amp NR *" },
         { 2, false, "HiGain Amp NR" },
@@ -72,7 +82,12 @@ TEST_F (TopToolBarTest, ChangesMadeOnAHostThreadReachTheShownName)
 {
     // A host automates and restores from threads of its own; the processor only raises a flag
     // there, which the editor polls.
-    struct Case { const char* what; std::function<void()> change; const char* shown; };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        const char* shown;
+    };
     const Case cases[] = {
         { "automation", [this] { setValue (processor, ParameterIds::threshold, 0.4f); }, "Electric Bass NR *" },
         { "state restore", [this] { restorePresetState (processor, 2, false); }, "HiGain Amp NR" },
@@ -92,7 +107,12 @@ TEST_F (TopToolBarTest, ChangesMadeOnAHostThreadReachTheShownName)
 
 TEST_F (TopToolBarTest, PreviousAndNextBrowseWithoutWrappingAround)
 {
-    struct Case { int startId; const char* button; int expectedId; };
+    struct Case
+    {
+        int startId;
+        const char* button;
+        int expectedId;
+    };
     const Case cases[] = {
         { 0, ID_BTN_PRESET_NEXT, 1 },
         { 0, ID_BTN_PRESET_PREVIOUS, 0 },
@@ -150,13 +170,20 @@ TEST_F (TopToolBarTest, TheMenuListsEveryCategoryAndLoadsTheChosenPreset)
     }
 
     const decltype (listed) expected {
+        // clang-format off
         { "NR", { { 1, "Crunch Amp NR" }, { 2, "HiGain Amp NR" }, { 3, "Electric Bass NR" },
                   { 4, "Acoustic Guitar NR" }, { 6, "Twin" } } },
+        // clang-format on
         { "Mine", { { 5, "Twin" } } },
     };
     EXPECT_EQ (listed, expected);
 
-    struct Case { int id; float threshold; float isOn; };
+    struct Case
+    {
+        int id;
+        float threshold;
+        float isOn;
+    };
     const Case cases[] = { { 5, 0.25f, 1.0f }, { 6, 0.75f, 0.0f }, { 3, 0.176f, 1.0f } };
 
     for (const auto& c : cases)
@@ -177,7 +204,11 @@ TEST_F (TopToolBarTest, TheMenuListsEveryCategoryAndLoadsTheChosenPreset)
 
 TEST_F (TopToolBarTest, SaveOverwritesTheCurrentPresetOnlyAfterConfirmation)
 {
-    struct Case { const char* answer; bool written; };
+    struct Case
+    {
+        const char* answer;
+        bool written;
+    };
     const Case cases[] = { { "Cancel", false }, { "escape", false }, { "OK", true } };
 
     for (const auto& c : cases)

@@ -23,9 +23,9 @@ namespace
 using namespace dsp_test;
 
 constexpr float rate = 48000.0f;
-constexpr std::size_t length = 96000;         // two seconds
-constexpr std::size_t blockSize = 512;        // the last block is a partial one
-constexpr std::size_t segmentLength = 9600;   // one hash per 0.2 s and channel
+constexpr std::size_t length = 96000;       // two seconds
+constexpr std::size_t blockSize = 512;      // the last block is a partial one
+constexpr std::size_t segmentLength = 9600; // one hash per 0.2 s and channel
 constexpr std::size_t switchOffAtBlock = 90;
 constexpr std::size_t switchOnAtBlock = 100;
 constexpr std::size_t thresholdChangeAtBlock = 130;

@@ -31,9 +31,11 @@ struct Entry
 // exact value rather than its float (threshold 81, window 2, 3, 36 and 37).
 TEST (NR_TablesTest, ThresholdTableHasTheseEntries)
 {
+    // clang-format off
     const Entry entries[] = { { 0, 0.0f },          { 2, 0.0f },          { 3, 0.001992f },
                               { 81, 0.157524f },    { 127, 0.252803f },   { 200, 0.489463f },
                               { 240, 0.818686f },   { 253, 1.0f },        { 255, 1.0f } };
+    // clang-format on
 
     for (const auto& e : entries)
         EXPECT_EQ (thresholdTable[e.index], e.value) << "entry " << e.index << " is " << describe (thresholdTable[e.index]);
@@ -41,9 +43,11 @@ TEST (NR_TablesTest, ThresholdTableHasTheseEntries)
 
 TEST (NR_TablesTest, HammingWindowHasTheseEntries)
 {
+    // clang-format off
     const Entry entries[] = { { 0, 0.08f },         { 2, 0.10367324f },   { 3, 0.13269023f },
                               { 19, 0.99850833f },  { 20, 0.99850833f },  { 36, 0.13269023f },
                               { 37, 0.10367324f },  { 39, 0.08f } };
+    // clang-format on
 
     for (const auto& e : entries)
         EXPECT_EQ (hammingWindow[e.index], e.value) << "entry " << e.index << " is " << describe (hammingWindow[e.index]);

@@ -193,24 +193,21 @@ TEST_F (NR_UnitFadeTest, PreparingWhileBypassedPassesTheInputFromTheFirstSample)
         void (*history) (NR_Unit&);
     } cases[] = {
         { "a new unit", 48000.0f, [] (NR_Unit&) {} },
-        { "a unit that was processing", 48000.0f, [] (NR_Unit& unit)
-          {
-              prepare (unit, 48000.0f);
-              run (unit, material (3000, 20));
-          } },
-        { "a unit fading out", 48000.0f, [] (NR_Unit& unit)
-          {
-              prepare (unit, 48000.0f);
-              run (unit, material (3000, 21));
-              unit.setFlags (FLAG_BYPASS);
-              run (unit, material (100, 22));
-          } },
-        { "a unit passing through, at a new rate", 44100.0f, [] (NR_Unit& unit)
-          {
-              prepare (unit, 48000.0f);
-              unit.setFlags (FLAG_BYPASS);
-              run (unit, material (1000, 23));
-          } },
+        { "a unit that was processing", 48000.0f, [] (NR_Unit& unit) {
+             prepare (unit, 48000.0f);
+             run (unit, material (3000, 20));
+         } },
+        { "a unit fading out", 48000.0f, [] (NR_Unit& unit) {
+             prepare (unit, 48000.0f);
+             run (unit, material (3000, 21));
+             unit.setFlags (FLAG_BYPASS);
+             run (unit, material (100, 22));
+         } },
+        { "a unit passing through, at a new rate", 44100.0f, [] (NR_Unit& unit) {
+             prepare (unit, 48000.0f);
+             unit.setFlags (FLAG_BYPASS);
+             run (unit, material (1000, 23));
+         } },
     };
 
     for (const auto& c : cases)

@@ -46,9 +46,9 @@ TEST_F (NR_UnitGainTest, SettledSilenceIsTurnedDownAccordingToTheThreshold)
         float lowestGain;
         float highestGain;
     } cases[] = {
-        { 0.0f, 1.0f, 1.0f },          // no reduction at all
-        { 0.5f, 9.0e-5f, 1.0e-4f },    // about −80 dB
-        { 1.0f, 4.5e-17f, 6.0e-17f },  // about −326 dB
+        { 0.0f, 1.0f, 1.0f },         // no reduction at all
+        { 0.5f, 9.0e-5f, 1.0e-4f },   // about −80 dB
+        { 1.0f, 4.5e-17f, 6.0e-17f }, // about −326 dB
     };
 
     for (const auto& c : cases)

@@ -55,8 +55,10 @@ TEST_F (NR_UnitInterfaceTest, StoresSixParameterSlotsAndIgnoresOtherIndices)
 TEST_F (NR_UnitInterfaceTest, NamesSlotsAndLeavesTheDestinationAloneForOtherIndices)
 {
     const NR_Unit unit;
+    // clang-format off
     const std::pair<int, const char*> cases[] = { { 0, "Threshold" }, { 1, "Null" }, { 5, "Null" },
                                                   { -1, nullptr },    { 6, nullptr } };
+    // clang-format on
     const std::string untouched (15, '#');
 
     for (const auto& [index, expected] : cases)
@@ -227,8 +229,8 @@ TEST_F (NR_UnitInterfaceTest, OnlyAChangeOfTheBypassRequestCounts)
     const struct
     {
         const char* name;
-        uint32_t before;        // sent first (0 sends nothing)
-        bool settleFirst;       // process long enough for a fade to finish
+        uint32_t before;  // sent first (0 sends nothing)
+        bool settleFirst; // process long enough for a fade to finish
         uint32_t word;
         uint8_t flagsAfter;
         Fade fadeAfter;

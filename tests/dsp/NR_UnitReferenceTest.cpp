@@ -44,7 +44,7 @@ struct Scenario
     Signal input;
     float sampleRate;
     float threshold;
-    uint8_t channelMode;   // 1: like the chain (one buffer in place); 3: separate output buffers
+    uint8_t channelMode; // 1: like the chain (one buffer in place); 3: separate output buffers
     std::vector<Event> events;
 };
 
@@ -54,10 +54,12 @@ Signal specialValues()
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float denormal = std::numeric_limits<float>::denorm_min() * 1000.0f;
+    // clang-format off
     const std::pair<std::size_t, float> inserts[] = { { 1000, inf },    { 2000, -inf },      { 3000, nan },
                                                       { 3001, nan },    { 4000, denormal },  { 4001, -denormal },
                                                       { 5000, -0.0f },  { 6000, 1.0e30f },   { 6001, -1.0e30f },
                                                       { 7000, 1.0e-30f } };
+    // clang-format on
     for (const auto& [index, value] : inserts)
         signal[index] = value;
     std::fill (signal.begin() + 20000, signal.begin() + 26000, 0.0f);
@@ -71,6 +73,7 @@ std::vector<Scenario> scenarios()
     const std::size_t phraseLength = phrase.size();
 
     return {
+        // clang-format off
         { "QuietNoise", noise (oneSecond, 1.0e-4f, 1), rate48k, 0.5f, 1, {} },
         { "ModerateNoise", noise (oneSecond, 3.0e-3f, 2), rate48k, 0.3f, 1, {} },
         { "ClippingInput", sum (sine (oneSecond, 220.0, rate48k, 2.0f), noise (oneSecond, 0.5f, 3)), rate48k, 0.5f, 1, {} },
@@ -105,6 +108,7 @@ std::vector<Scenario> scenarios()
         { "SpecialValues", specialValues(), rate48k, 0.5f, 1, {} },
         { "CdRateFullThreshold", sum (pluckedPhrase (oneSecond, 44100.0, 0.3f), noise (oneSecond, 1.0e-3f, 9)),
           44100.0f, 1.0f, 1, {} },
+        // clang-format on
     };
 }
 
@@ -201,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P (AllSignals, NR_UnitReferenceTest,
                                               ::testing::Values<std::size_t> (1, 7, 512, 4096)),
                           [] (const auto& testParam) {
                               return allScenarios()[std::get<0> (testParam.param)].name + "_Block"
-                                     + std::to_string (std::get<1> (testParam.param));
+                                  + std::to_string (std::get<1> (testParam.param));
                           });
 
 } // namespace

@@ -34,7 +34,15 @@ namespace
 
 TEST (Artwork, EveryPictureDecodesAtItsSizeWithTheRightAlphaChannel)
 {
-    struct Case { const char* name; const char* data; int size; int width; int height; bool alpha; };
+    struct Case
+    {
+        const char* name;
+        const char* data;
+        int size;
+        int width;
+        int height;
+        bool alpha;
+    };
     const Case cases[] = {
         { "pedal", BinaryData::pedal_png, BinaryData::pedal_pngSize, 800, 860, false },
         { "knob", BinaryData::knob_png, BinaryData::knob_pngSize, 198, 19998, true },
@@ -91,8 +99,7 @@ TEST (Artwork, ThePointerSweepsClockwiseFromLowerLeftThroughTheTopToLowerRight)
     const auto strip = load (BinaryData::knob_png, BinaryData::knob_pngSize);
 
     // The pointer is a light line on the cap: find the brightest spot on a ring around the centre.
-    const auto pointerDirection = [&strip] (int frame)
-    {
+    const auto pointerDirection = [&strip] (int frame) {
         juce::Point<float> brightest;
         auto best = -1.0f;
 

@@ -65,7 +65,12 @@ TEST (EditorWindow, OpensAtItsFixedSizeWithTheControlsOnThePrintedPedal)
     EXPECT_FALSE (editor.isResizable());
     EXPECT_EQ (pedal.getBounds(), juce::Rectangle<int> (0, 44, 400, 430));
 
-    struct Case { const char* name; juce::Component& control; juce::Rectangle<int> bounds; };
+    struct Case
+    {
+        const char* name;
+        juce::Component& control;
+        juce::Rectangle<int> bounds;
+    };
     const Case cases[] = {
         { "lamp", pedal.getLed(), { 179, 53, 39, 39 } },
         { "knob", pedal.getKnob(), { 148, 90, 99, 99 } },
@@ -109,7 +114,11 @@ TEST (EditorWindow, LampShowsTheOnOffParameter)
     OpenEditor open (processor);
     auto& editor = *open.editor;
 
-    struct Case { float isOn; bool lit; };
+    struct Case
+    {
+        float isOn;
+        bool lit;
+    };
     const Case cases[] = { { 1.0f, true }, { 0.0f, false }, { 1.0f, true } };
 
     for (const auto& c : cases)

@@ -57,7 +57,11 @@ TEST (KnobComponent, ShowsTheFilmStripFrameOfItsValue)
     KnobComponent knob (filmStrip(), 100);
     knob.setBounds (0, 0, 99, 99);
 
-    struct Case { double value; int frame; };
+    struct Case
+    {
+        double value;
+        int frame;
+    };
     const Case cases[] = { { 0.0, 0 }, { 0.005, 0 }, { 0.5, 50 }, { 0.994, 99 }, { 0.999, 99 }, { 1.0, 100 } };
 
     for (const auto& c : cases)
@@ -89,11 +93,19 @@ TEST (KnobComponent, BubbleShowsThePositionInTheRangeWithTwoDecimals)
 {
     KnobComponent knob (filmStrip(), 100);
 
-    struct Case { double minimum, maximum, value; const char* text; };
+    struct Case
+    {
+        double minimum, maximum, value;
+        const char* text;
+    };
     const Case cases[] = {
-        { 0.0, 1.0, 0.0, "0.00" }, { 0.0, 1.0, 0.125, "0.13" }, { 0.0, 1.0, 0.5, "0.50" }, { 0.0, 1.0, 1.0, "1.00" },
+        { 0.0, 1.0, 0.0, "0.00" },
+        { 0.0, 1.0, 0.125, "0.13" },
+        { 0.0, 1.0, 0.5, "0.50" },
+        { 0.0, 1.0, 1.0, "1.00" },
         // Not the value itself: its place between the ends.
-        { -70.0, 10.0, -30.0, "0.50" }, { -70.0, 10.0, 10.0, "1.00" },
+        { -70.0, 10.0, -30.0, "0.50" },
+        { -70.0, 10.0, 10.0, "1.00" },
     };
 
     for (const auto& c : cases)
@@ -130,8 +142,10 @@ TEST (KnobComponent, DraggingUpRaisesTheValueAndShowsABubbleBelowTheKnobUntilRel
     ASSERT_TRUE (isBox (197, aboveText));
 
     auto left = 197, right = 197;
-    while (isBox (left - 1, aboveText)) --left;
-    while (isBox (right + 1, aboveText)) ++right;
+    while (isBox (left - 1, aboveText))
+        --left;
+    while (isBox (right + 1, aboveText))
+        ++right;
 
     EXPECT_NEAR ((left + right + 1) / 2.0, 197.5, 1.0);
     EXPECT_GT (right - left, 30);

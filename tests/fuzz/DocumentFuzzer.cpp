@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         const auto reread = PluginState::parseDocument (written);
         fuzzCheck (reread != nullptr);
         fuzzCheck (PluginState::toSingleLineText (juce::ValueTree::fromXml (*reread)) == written);
-        (void) PluginState::readInteger (xml->getStringAttribute (PluginState::currentPresetProperty));
-        (void) PluginState::readFlag (xml->getStringAttribute (PluginState::editedProperty));
+        (void)PluginState::readInteger (xml->getStringAttribute (PluginState::currentPresetProperty));
+        (void)PluginState::readFlag (xml->getStringAttribute (PluginState::editedProperty));
     }
 
     return 0;

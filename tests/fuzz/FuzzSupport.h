@@ -16,7 +16,7 @@
 inline void initialiseFrameworkOnce()
 {
     static const auto* framework = new juce::ScopedJuceInitialiser_GUI();
-    (void) framework;
+    (void)framework;
 }
 
 /** The fuzzer's bytes as text, the way bytes from outside become text in the plug-in. */

@@ -294,17 +294,21 @@ namespace
 
         // Every combination of connected and unconnected ports, kept for the whole run. The chain
         // first closes on the signal's noise some 10000 samples in.
+        // clang-format off
         for (unsigned connected = 0; connected <= everyPort; ++connected)
             result.push_back ({ connectionName (connected), 48000.0, 512, true,
                                 { { 512, connected }, { 512, connected }, { 4096, connected }, { 4096, connected },
                                   { 4096, connected }, { 300, connected } } });
+        // clang-format on
 
         // Ports connected, disconnected (to null) and reconnected from one block to the next, at
         // several rates and block lengths, the effect on and off.
+        // clang-format off
         const std::vector<Block> changing { { 4096, everyPort }, { 64, 0 }, { 1, input1 | output2 },
                                             { 4096, input2 | output1 | output2 }, { 512, everyPort },
                                             { 256, input1 | input2 | output1 }, { 7, output1 | output2 },
                                             { 4096, input1 | output1 }, { 4096, everyPort } };
+        // clang-format on
         result.push_back ({ "ChangingAt44100", 44100.0, 512, true, changing });
         result.push_back ({ "ChangingAt96000", 96000.0, 512, true, changing });
         result.push_back ({ "ChangingWithTheEffectOff", 48000.0, 512, false, changing });
@@ -313,10 +317,12 @@ namespace
         // is connected; with one unconnected the scratch covers its minimum length and the rest
         // of each connected output is silence.
         constexpr auto longBlock = Lv2PortGuard::minimumScratchLength + 1808;
+        // clang-format off
         result.push_back ({ "LongerBlocksThanAnnounced", 44100.0, 64, true,
                             { { 64, everyPort }, { 4096, input1 | output1 }, { longBlock, everyPort },
                               { longBlock, input1 | output1 | output2 }, { longBlock, input2 | output2 },
                               { 64, everyPort } } });
+        // clang-format on
         return result;
     }
 }
@@ -389,8 +395,8 @@ TEST_P (Lv2PortConnection, ConnectedOutputsCarryTheChainsOutputOfTheConnectedInp
             inputs[static_cast<size_t> (channel)].assign (first, first + block.numSamples);
             outputs[static_cast<size_t> (channel)].assign (block.numSamples, 12345.0f);
             effectiveInputs[static_cast<size_t> (channel)] = isInputConnected (block.connected, channel)
-                                                                 ? inputs[static_cast<size_t> (channel)]
-                                                                 : std::vector<float> (block.numSamples, 0.0f);
+                ? inputs[static_cast<size_t> (channel)]
+                : std::vector<float> (block.numSamples, 0.0f);
         }
 
         for (int channel = 0; channel < numChannels; ++channel)
@@ -441,11 +447,13 @@ TEST_P (Lv2PortConnection, ConnectedOutputsCarryTheChainsOutputOfTheConnectedInp
     descriptor->cleanup (instance);
 
     // The comparison means something only if the chain changed what it was given.
+    // clang-format off
     const bool anyInputReachesAnOutput = std::any_of (scenario.blocks.begin(), scenario.blocks.end(), [] (const Block& block)
     {
         return (isInputConnected (block.connected, 0) && isOutputConnected (block.connected, 0))
                || (isInputConnected (block.connected, 1) && isOutputConnected (block.connected, 1));
     });
+    // clang-format on
 
     if (scenario.effectOn && anyInputReachesAnOutput)
     {

@@ -306,8 +306,7 @@ TEST_P (PluginFormatHost, StateSurvivesARoundTrip)
 {
     // Parameter changes and restored states reach an LV2 plug-in in its audio callback, so each
     // instance runs a block before it is asked.
-    const auto runOneBlock = [] (juce::AudioPluginInstance& plugin)
-    {
+    const auto runOneBlock = [] (juce::AudioPluginInstance& plugin) {
         plugin.prepareToPlay (sampleRate, blockSize);
         juce::AudioBuffer<float> block (2, blockSize);
         block.clear();
@@ -350,8 +349,7 @@ TEST_P (PluginFormatHost, AutomationOnTheAudioThreadAllocatesNothing)
     int64_t allocations = 0;
     int64_t releases = 0;
 
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         juce::AudioBuffer<float> block (2, blockSize);
         juce::MidiBuffer midi;
 

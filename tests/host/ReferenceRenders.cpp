@@ -89,7 +89,7 @@ namespace ReferenceRenders
                     const float decay = std::exp (-8.0f * static_cast<float> (sinceStart) / static_cast<float> (ring));
                     const float pitch = 110.0f * static_cast<float> (1 + (i / period) % 4);
                     samples[static_cast<size_t> (i)] = 0.2f * decay * std::sin (twoPi * pitch * static_cast<float> (sinceStart) / sampleRate)
-                                                     + noise (state, 0.0005f);
+                        + noise (state, 0.0005f);
                 }
             }
 

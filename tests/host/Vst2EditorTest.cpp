@@ -32,8 +32,7 @@ namespace
         refuses connections for a moment while it does. */
     Display* openDisplay()
     {
-        static Display* const display = []
-        {
+        static Display* const display = [] {
             auto* opened = XOpenDisplay (nullptr);
 
             // The connection lasts the run, and so do the atoms it makes.
@@ -69,7 +68,7 @@ namespace
             XSelectInput (display, window, StructureNotifyMask);
             XMapWindow (display, window);
 
-            for (XEvent event; ; )
+            for (XEvent event;;)
             {
                 XNextEvent (display, &event);
                 if (event.type == MapNotify)
@@ -167,8 +166,7 @@ namespace
                                                            const std::function<bool (const std::vector<Vst2Effect::ParameterNotice>&)>& condition)
     {
         std::vector<Vst2Effect::ParameterNotice> seen;
-        idleUntil (effect, [&]
-        {
+        idleUntil (effect, [&] {
             for (const auto& notice : Vst2Effect::takeParameterNotices())
                 seen.push_back (notice);
 
@@ -287,8 +285,7 @@ TEST (Vst2Editor, TheMouseOnTheKnobAndFootswitchReachesTheHostAsGesturesAndAutom
     host.click (1);
     {
         SCOPED_TRACE ("double click");
-        const auto values = thresholdValuesInBalancedGestures (noticesUntil (effect, [] (const auto& notices)
-        {
+        const auto values = thresholdValuesInBalancedGestures (noticesUntil (effect, [] (const auto& notices) {
             return endsWithAGestureEnd (notices) && notices.size() >= 2
                 && notices[notices.size() - 2].opcode == Vst2::audioMasterAutomate;
         }));
@@ -301,8 +298,7 @@ TEST (Vst2Editor, TheMouseOnTheKnobAndFootswitchReachesTheHostAsGesturesAndAutom
     idleBriefly (effect);
     host.click (1);
     std::vector<Vst2Effect::ParameterNotice> footswitch;
-    EXPECT_TRUE (idleUntil (effect, [&]
-    {
+    EXPECT_TRUE (idleUntil (effect, [&] {
         for (const auto& notice : Vst2Effect::takeParameterNotices())
             footswitch.push_back (notice);
         return ! footswitch.empty();

@@ -10,7 +10,7 @@
 class Vst2Library
 {
 public:
-    using EntryPoint = Vst2::AEffect* (*) (Vst2::audioMasterCallback);
+    using EntryPoint = Vst2::AEffect* (*)(Vst2::audioMasterCallback);
 
     explicit Vst2Library (const std::string& path);
     ~Vst2Library();

@@ -46,8 +46,7 @@ TEST (Vst2RealTime, AutomationFromTheAudioThreadAllocatesNothing)
     int64_t allocations = 0;
     int64_t releases = 0;
 
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         std::array<std::vector<float>, 2> in, out;
 
         for (auto& channel : in)

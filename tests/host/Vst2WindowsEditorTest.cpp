@@ -180,8 +180,8 @@ namespace
     bool documentsBelongToTheTestPrefix (const fs::path& documents)
     {
         // Wine's own path conversions, present only under Wine; both answer heap memory.
-        using UnixFileName = char* (CDECL*) (const wchar_t*);
-        using DosFileName = wchar_t* (CDECL*) (const char*);
+        using UnixFileName = char*(CDECL*)(const wchar_t*);
+        using DosFileName = wchar_t*(CDECL*)(const char*);
         const auto kernel = GetModuleHandleW (L"kernel32.dll");
         const auto unixFileName = reinterpret_cast<UnixFileName> (
             reinterpret_cast<void*> (GetProcAddress (kernel, "wine_get_unix_file_name")));
@@ -265,8 +265,7 @@ TEST (Vst2WindowsEditor, OpensInTheHostsWindowDrawsFollowsTheHostAndSeedsThePres
 
     HWND editor = nullptr;
     Picture picture;
-    const auto drawn = [&]
-    {
+    const auto drawn = [&] {
         editor = firstChildOf (host.get());
 
         if (editor == nullptr || clientSizeOf (editor).cx != editorWidth || clientSizeOf (editor).cy != editorHeight)
@@ -292,8 +291,7 @@ TEST (Vst2WindowsEditor, OpensInTheHostsWindowDrawsFollowsTheHostAndSeedsThePres
     // reports (IDXGIOutput::WaitForVBlank fails there), so under Wine nothing redraws by itself
     // after the first paint: the host asks for a fresh paint, as moving the window would.
     effect.setParameter (onOffIndex, 0.0f);
-    const auto lampWentOut = [&]
-    {
+    const auto lampWentOut = [&] {
         RedrawWindow (editor, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         picture = capture (editor);
         return ! picture.lampLooksLit();

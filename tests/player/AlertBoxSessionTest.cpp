@@ -43,12 +43,12 @@ namespace
 
             // Painted once its background shows in the corner. The window manager may still move
             // the box after it first appears, so its place is read anew on every look.
-            const auto isPainted = [&]
-            {
+            const auto isPainted = [&] {
                 const auto now = alertBox();
                 return now.has_value()
-                       && session.grabScreen ({ now->bounds.getX() + 4 * s, now->bounds.getY() + 4 * s, 1, 1 })
-                                  .getPixelAt (0, 0) == juce::Colour (boxColour);
+                    && session.grabScreen ({ now->bounds.getX() + 4 * s, now->bounds.getY() + 4 * s, 1, 1 })
+                           .getPixelAt (0, 0)
+                    == juce::Colour (boxColour);
             };
 
             EXPECT_TRUE (session.waitUntil (isPainted)) << name;

@@ -64,8 +64,10 @@ namespace
         unsigned char* data = nullptr;
         std::string text;
 
-        if (XGetWindowProperty (display, window, atom, 0, 1024, False, AnyPropertyType,
-                                &type, &format, &count, &remaining, &data) == Success && data != nullptr)
+        const auto status = XGetWindowProperty (display, window, atom, 0, 1024, False, AnyPropertyType,
+                                                &type, &format, &count, &remaining, &data);
+
+        if (status == Success && data != nullptr)
         {
             if (format == 8)
                 text.assign (reinterpret_cast<const char*> (data), count);
@@ -219,7 +221,7 @@ PlayerSession::PlayerSession (int displayScale)
                             { "XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toStdString() },
                             { "GSETTINGS_BACKEND", "keyfile" },
                             { "STILLWAVE_PRESETS_DIR", folder.getChildFile ("presets").getFullPathName().toStdString() } };
-   #if STILLWAVE_SANITIZED_APPLICATION
+#if STILLWAVE_SANITIZED_APPLICATION
     // System libraries the application loads and unloads while it runs (sound, input methods)
     // leave allocations the leak checker cannot attribute once their code is gone. The leak
     // check stays with the unit tests; any memory error still ends the application and shows
@@ -228,7 +230,7 @@ PlayerSession::PlayerSession (int displayScale)
         options.environment.push_back ({ "ASAN_OPTIONS", std::string (inherited) + ":detect_leaks=0" });
     else
         options.environment.push_back ({ "ASAN_OPTIONS", "detect_leaks=0" });
-   #endif
+#endif
 
     options.outputPath = logs.getChildFile ("application.out").getFullPathName().toStdString();
     options.errorPath = logs.getChildFile ("application.err").getFullPathName().toStdString();
@@ -245,9 +247,13 @@ PlayerSession::PlayerSession (int displayScale)
     else
     {
         const auto mains = windowsNamed (mainWindowName);
-        startProblem = ! application->isRunning() ? "the application ended (" + describeEnd() + ")"
-                     : mains.empty() ? "the application's window did not show"
-                                     : "the plug-in window was not found at scale " + std::to_string (scale);
+
+        if (! application->isRunning())
+            startProblem = "the application ended (" + describeEnd() + ")";
+        else if (mains.empty())
+            startProblem = "the application's window did not show";
+        else
+            startProblem = "the plug-in window was not found at scale " + std::to_string (scale);
 
         if (! mains.empty())
             savePicture (grabScreen (mains.front().bounds), "player/start-problem.png");
@@ -299,8 +305,10 @@ bool PlayerSession::locateEditor()
         if (std::abs (body.second - dropdownBounds.getWidth() * scale) > 2 * scale)
             return false;
 
+        // clang-format off
         editorOrigin = window.getPosition() + juce::Point<int> (body.first - dropdownBounds.getX() * scale,
                                                                 y - dropdownBounds.getY() * scale);
+        // clang-format on
         return true;
     }
 

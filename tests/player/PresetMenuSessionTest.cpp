@@ -57,7 +57,7 @@ TEST_P (TheClickThatClosesTheMenu, ChangesNothingAndTheNextClickActs)
     // The menu is closed now: the same click acts as it always does.
     act();
     EXPECT_TRUE (session.waitUntil ([&] { return ! session.otherWindows().empty() || ! session.menus().empty()
-                                                  || ! samePicture (session.grabEditor (wholeEditor), before); }));
+                                              || ! samePicture (session.grabEditor (wholeEditor), before); }));
 }
 
 INSTANTIATE_TEST_SUITE_P (PlayerSession, TheClickThatClosesTheMenu,
@@ -69,8 +69,7 @@ INSTANTIATE_TEST_SUITE_P (PlayerSession, TheClickThatClosesTheMenu,
                                              DismissingClick { "SAVE", saveButton, false },
                                              DismissingClick { "SAVE AS", saveAsButton, false },
                                              DismissingClick { "DELETE", deleteButton, false }),
-                          [] (const ::testing::TestParamInfo<DismissingClick>& test)
-                          {
+                          [] (const ::testing::TestParamInfo<DismissingClick>& test) {
                               return juce::String (test.param.target).removeCharacters (" ").toStdString();
                           });
 

@@ -31,22 +31,20 @@ TEST_F (PlayerSessionTest, EscapeClosesTheSaveDialogWhereverTheKeyboardIs)
         { "nothing clicked", [] {} },
         { "a name typed", [this] { session.clickOnScreen (inPanel (nameField)); session.type ("Never"); } },
         { "the category being typed", [this] { session.clickOnScreen (inPanel (categoryText)); session.type ("Nowhere"); } },
-        { "the background clicked after typing", [this]
-          {
-              session.clickOnScreen (inPanel (nameField));
-              session.type ("Never");
-              session.clickOnScreen (inPanel (panelBackground));
-          } },
-        { "the category list closed with escape", [this]
-          {
-              session.clickOnScreen (inPanel (categoryArrow));
-              ASSERT_TRUE (session.waitUntil ([this] { return session.menus().size() == 1; }));
+        { "the background clicked after typing", [this] {
+             session.clickOnScreen (inPanel (nameField));
+             session.type ("Never");
+             session.clickOnScreen (inPanel (panelBackground));
+         } },
+        { "the category list closed with escape", [this] {
+             session.clickOnScreen (inPanel (categoryArrow));
+             ASSERT_TRUE (session.waitUntil ([this] { return session.menus().size() == 1; }));
 
-              // The first escape closes only the list.
-              session.pressKey ("Escape");
-              ASSERT_TRUE (session.waitUntil ([this] { return session.menus().empty(); }));
-              EXPECT_TRUE (saveDialog().has_value());
-          } },
+             // The first escape closes only the list.
+             session.pressKey ("Escape");
+             ASSERT_TRUE (session.waitUntil ([this] { return session.menus().empty(); }));
+             EXPECT_TRUE (saveDialog().has_value());
+         } },
     };
 
     for (const auto& c : cases)

@@ -78,8 +78,7 @@ Subprocess::Subprocess (const Options& options)
     if (::getppid() != parent)
         ::_exit (127);
 
-    const auto redirect = [] (const char* path, int descriptor, int flags)
-    {
+    const auto redirect = [] (const char* path, int descriptor, int flags) {
         const auto opened = ::open (path, flags, 0644);
 
         if (opened >= 0 && opened != descriptor)

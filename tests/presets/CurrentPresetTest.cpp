@@ -242,10 +242,10 @@ TEST_F (CurrentPreset, NextAndPreviousAsTheToolBarRunsThem)
 
 TEST_F (CurrentPreset, LoadingSomethingUnusableLeavesTheProcessorAsItWas)
 {
-    ASSERT_TRUE (store.insertPreset ("Foreign", "Odd", R"(<Other><PARAM id="threshold" value="0.9"/></Other>)"));  // 5
-    ASSERT_TRUE (store.insertPreset ("Garbled", "Odd", "<Hushline><PARAM id="));                                   // 6
-    ASSERT_TRUE (store.insertPreset ("Empty", "Odd", ""));                                                          // 7
-    ASSERT_TRUE (store.insertPreset ("Gone", "Odd", "<Hushline/>"));                                                // 8
+    ASSERT_TRUE (store.insertPreset ("Foreign", "Odd", R"(<Other><PARAM id="threshold" value="0.9"/></Other>)")); // 5
+    ASSERT_TRUE (store.insertPreset ("Garbled", "Odd", "<Hushline><PARAM id="));                                  // 6
+    ASSERT_TRUE (store.insertPreset ("Empty", "Odd", ""));                                                        // 7
+    ASSERT_TRUE (store.insertPreset ("Gone", "Odd", "<Hushline/>"));                                              // 8
     ASSERT_TRUE (store.deletePreset (8));
 
     store.loadPreset (processor, 2);

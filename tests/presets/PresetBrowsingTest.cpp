@@ -28,27 +28,41 @@ TEST (PresetBrowsing, TheFactorySetIsWalkedInIdOrderWithoutWrappingAround)
     PresetsManager store (folder.get());
 
     expectSteps (store, {
-        { 1, true, 2 }, { 2, true, 3 }, { 3, true, 4 }, { 4, true, -1 },
-        { 4, false, 3 }, { 3, false, 2 }, { 2, false, 1 }, { 1, false, -1 },
-        // No preset current: next starts at the first, previous finds nothing.
-        { 0, true, 1 }, { 0, false, -1 },
-        // A current id that names no stored preset counts as standing before the first.
-        { 99, true, 1 }, { 99, false, -1 }, { -1, true, 1 },
-    });
+                            { 1, true, 2 },
+                            { 2, true, 3 },
+                            { 3, true, 4 },
+                            { 4, true, -1 },
+                            { 4, false, 3 },
+                            { 3, false, 2 },
+                            { 2, false, 1 },
+                            { 1, false, -1 },
+                            // No preset current: next starts at the first, previous finds nothing.
+                            { 0, true, 1 },
+                            { 0, false, -1 },
+                            // A current id that names no stored preset counts as standing before the first.
+                            { 99, true, 1 },
+                            { 99, false, -1 },
+                            { -1, true, 1 },
+                        });
 }
 
 TEST (PresetBrowsing, CategoriesComeInOrderOfFirstUseThenIdsWithinEach)
 {
     TemporaryFolder folder;
     PresetsManager store (folder.get());
-    ASSERT_TRUE (store.insertPreset ("Fifth", "Bass", "<Hushline/>"));  // 5, a new category
-    ASSERT_TRUE (store.insertPreset ("Sixth", "NR", "<Hushline/>"));    // 6, back in "NR"
+    ASSERT_TRUE (store.insertPreset ("Fifth", "Bass", "<Hushline/>")); // 5, a new category
+    ASSERT_TRUE (store.insertPreset ("Sixth", "NR", "<Hushline/>"));   // 6, back in "NR"
 
     // The order is 1, 2, 3, 4, 6, 5.
     expectSteps (store, {
-        { 4, true, 6 }, { 6, true, 5 }, { 5, true, -1 },
-        { 5, false, 6 }, { 6, false, 4 }, { 1, false, -1 }, { 0, true, 1 },
-    });
+                            { 4, true, 6 },
+                            { 6, true, 5 },
+                            { 5, true, -1 },
+                            { 5, false, 6 },
+                            { 6, false, 4 },
+                            { 1, false, -1 },
+                            { 0, true, 1 },
+                        });
 
     // Removing a preset closes the gap it leaves.
     ASSERT_TRUE (store.deletePreset (6));

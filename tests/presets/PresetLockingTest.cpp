@@ -37,8 +37,7 @@ TEST (PresetLocking, AWriteWaitsForAShortLockAndThenSucceeds)
     std::promise<void> locked;
     std::atomic<bool> released { false };
 
-    std::thread otherProcess ([file = folder.databaseFile(), &locked, &released]
-    {
+    std::thread otherProcess ([file = folder.databaseFile(), &locked, &released] {
         RawDatabase database (file);
         EXPECT_EQ (database.execute ("BEGIN IMMEDIATE; UPDATE presets SET name = 'Renamed' WHERE id = 4"), SQLITE_OK);
         locked.set_value();

@@ -69,7 +69,10 @@ TEST (PresetSeeding, AnExistingFileIsUsedAsItIsAndNeverReplaced)
         { "a database without tables", [] (const juce::File& f) { RawDatabase (f).execute ("PRAGMA user_version = 3"); }, {}, true, false },
         { "the user's own presets", makeUsersOwnDatabase, { "Own" }, true, true },
         { "a file that is not a database",
-          [] (const juce::File& f) { f.replaceWithText (juce::String::repeatedString ("not a database ", 1000)); }, {}, false, true },
+          [] (const juce::File& f) { f.replaceWithText (juce::String::repeatedString ("not a database ", 1000)); },
+          {},
+          false,
+          true },
     };
 
     for (const auto& c : cases)
@@ -132,14 +135,12 @@ TEST (PresetSeeding, WithoutAPlaceForTheFileTheStoreStaysClosed)
 
     const std::vector<Case> cases {
         { "a folder named Presets.db in the way",
-          [] (const juce::File& root)
-          {
+          [] (const juce::File& root) {
               root.getChildFile ("Presets.db").getChildFile ("keep.txt").create();
               return root;
           } },
         { "a file where the preset folder should be",
-          [] (const juce::File& root)
-          {
+          [] (const juce::File& root) {
               root.getChildFile ("Presets").create();
               return root.getChildFile ("Presets");
           } },

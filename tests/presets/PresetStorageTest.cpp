@@ -95,11 +95,11 @@ TEST_F (PresetStorage, UpdatingReplacesOneContentAndReportsAMissingRow)
 
 TEST_F (PresetStorage, CategoriesComeInOrderOfFirstUseAndMatchExactly)
 {
-    ASSERT_TRUE (store.insertPreset ("a", "AAA", "<Hushline/>"));  // 5
-    ASSERT_TRUE (store.insertPreset ("b", "nr", "<Hushline/>"));   // 6
-    ASSERT_TRUE (store.insertPreset ("c", "NR", "<Hushline/>"));   // 7
-    ASSERT_TRUE (store.insertPreset ("d", "NR ", "<Hushline/>"));  // 8
-    ASSERT_TRUE (store.insertPreset ("e", "AAA", "<Hushline/>"));  // 9
+    ASSERT_TRUE (store.insertPreset ("a", "AAA", "<Hushline/>")); // 5
+    ASSERT_TRUE (store.insertPreset ("b", "nr", "<Hushline/>"));  // 6
+    ASSERT_TRUE (store.insertPreset ("c", "NR", "<Hushline/>"));  // 7
+    ASSERT_TRUE (store.insertPreset ("d", "NR ", "<Hushline/>")); // 8
+    ASSERT_TRUE (store.insertPreset ("e", "AAA", "<Hushline/>")); // 9
 
     EXPECT_EQ (toStrings (store.getCatalogs()), (std::vector<std::string> { "NR", "AAA", "nr", "NR " }));
 
@@ -122,7 +122,9 @@ TEST_F (PresetStorage, QuotesAndOtherCharactersAreStoredAndReadBackExactly)
         { "Joe's Crunch", "Rock 'n' Roll", R"(<Hushline><PARAM id="threshold" value="0.25"/></Hushline>)" },
         { "'", "'", "'" },
         { "x'); DELETE FROM presets; --", "'; DROP TABLE presets; --", "<Hushline note='single'/>" },
-        { juce::CharPointer_UTF8 ("Gr\xc3\xb6\xc3\x9f" "er Hall"), juce::CharPointer_UTF8 ("B\xc3\xa4sse \xf0\x9f\x8e\xb8"), "\"\\%_?" },
+        { juce::CharPointer_UTF8 ("Gr\xc3\xb6\xc3\x9f"
+                                  "er Hall"),
+          juce::CharPointer_UTF8 ("B\xc3\xa4sse \xf0\x9f\x8e\xb8"), "\"\\%_?" },
     };
 
     int id = 5;

@@ -150,7 +150,8 @@ TEST (SqliteConnection, BoundTextIsStoredAndReadBackExactly)
         "x'); DROP TABLE items; --",
         "\"double\" and `back` quotes",
         "back\\slash, 100% and ?",
-        juce::CharPointer_UTF8 ("Gr\xc3\xb6\xc3\x9f" "e \xe2\x98\x83 \xf0\x9f\x8e\xb8"),
+        juce::CharPointer_UTF8 ("Gr\xc3\xb6\xc3\x9f"
+                                "e \xe2\x98\x83 \xf0\x9f\x8e\xb8"),
         "line one\nline two\ttab",
         "",
     };
@@ -175,7 +176,8 @@ TEST (SqliteConnection, BoundTextIsStoredAndReadBackExactly)
     // The engine holds the UTF-8 bytes, so other programs read the same text.
     RawDatabase other (folder.get().getChildFile ("test.db"));
     EXPECT_EQ (other.rows ("SELECT label FROM items WHERE id = 7"),
-               (std::vector<std::vector<std::string>> { { "Gr\xc3\xb6\xc3\x9f" "e \xe2\x98\x83 \xf0\x9f\x8e\xb8" } }));
+               (std::vector<std::vector<std::string>> { { "Gr\xc3\xb6\xc3\x9f"
+                                                          "e \xe2\x98\x83 \xf0\x9f\x8e\xb8" } }));
 }
 
 TEST (SqliteConnection, AQueryThatCannotBePreparedGivesAnInvalidResultSetWithTheMessage)

@@ -101,7 +101,13 @@ namespace
     /** One thing a host or a player does to an instance before the preparation a test looks at. */
     struct Step
     {
-        enum class Kind { prepare, switchOn, switchOff, run } kind;
+        enum class Kind
+        {
+            prepare,
+            switchOn,
+            switchOff,
+            run
+        } kind;
         double rate = sampleRate;
         int samples = 0;
     };
@@ -148,8 +154,14 @@ namespace
             switch (step.kind)
             {
                 case Step::Kind::prepare: prepareChain (chain, 0.5f, on, step.rate); break;
-                case Step::Kind::switchOn: on = true; chain.setFlags (0); break;
-                case Step::Kind::switchOff: on = false; chain.setFlags (FLAG_BYPASS); break;
+                case Step::Kind::switchOn:
+                    on = true;
+                    chain.setFlags (0);
+                    break;
+                case Step::Kind::switchOff:
+                    on = false;
+                    chain.setFlags (FLAG_BYPASS);
+                    break;
                 case Step::Kind::run:
                 {
                     auto channels = stereoSignal (step.samples, seed += 2);
@@ -395,7 +407,8 @@ TEST (ProcessorAudio, PreparedWhileSwitchedOnTheChainCarriesOnAsBefore)
         { "a new instance", {}, sampleRate },
         { "processing, prepared again at a new rate", { prepareAt (sampleRate), runFor (20000) }, 44100.0 },
         { "switched off and on again just before",
-          { prepareAt (sampleRate), runFor (20000), switchOff, runFor (1000), switchOn, runFor (100) }, sampleRate },
+          { prepareAt (sampleRate), runFor (20000), switchOff, runFor (1000), switchOn, runFor (100) },
+          sampleRate },
     };
 
     for (const auto& history : histories)

@@ -32,8 +32,7 @@ TEST (ProcessorConcurrency, AudioAutomationStateAndEditorAtOnce)
     std::atomic<int> badSamples { 0 };
     std::atomic<int> blocksProcessed { 0 };
 
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
         juce::Random random (1);
@@ -58,8 +57,7 @@ TEST (ProcessorConcurrency, AudioAutomationStateAndEditorAtOnce)
         }
     });
 
-    std::thread automation ([&]
-    {
+    std::thread automation ([&] {
         for (int i = 0; running; ++i)
         {
             setValue (processor, ParameterIds::threshold, static_cast<float> (i % 101) / 100.0f);
@@ -68,8 +66,7 @@ TEST (ProcessorConcurrency, AudioAutomationStateAndEditorAtOnce)
         }
     });
 
-    std::thread stateKeeper ([&]
-    {
+    std::thread stateKeeper ([&] {
         juce::MemoryBlock state;
 
         while (running)
@@ -109,8 +106,7 @@ TEST (ProcessorConcurrency, TwoThreadsRestoringWhileTheAudioThreadProcesses)
     std::atomic<bool> running { true };
     std::atomic<int> restores { 0 };
 
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
 
@@ -121,10 +117,8 @@ TEST (ProcessorConcurrency, TwoThreadsRestoringWhileTheAudioThreadProcesses)
         }
     });
 
-    const auto restorer = [&] (const std::string& tag, const char* threshold)
-    {
-        return std::thread ([&, tag, threshold]
-        {
+    const auto restorer = [&] (const std::string& tag, const char* threshold) {
+        return std::thread ([&, tag, threshold] {
             const auto block = envelope ("<" + tag + R"( currentPreset="1"><PARAM id="threshold" value=")" + threshold
                                          + R"("/><PARAM id="threshold" value="0.5"/></)" + tag + ">");
 

@@ -85,8 +85,7 @@ TEST (ProcessorEditorNotice, EditorsComingAndGoingWhileAHostThreadAutomatesEachS
     std::atomic<bool> running { true };
     std::atomic<int> changes { 0 };
 
-    std::thread automation ([&]
-    {
+    std::thread automation ([&] {
         for (int i = 0; running; ++i)
         {
             setValue (processor, ParameterIds::threshold, static_cast<float> (i % 100) / 100.0f);
@@ -103,7 +102,7 @@ TEST (ProcessorEditorNotice, EditorsComingAndGoingWhileAHostThreadAutomatesEachS
         const int changesAtOpening = changes.load();
 
         if (runMessageLoopUntil ([&] { return changes.load() > changesAtOpening
-                                              && open.editor->getNumPresetDisplayRefreshes() > refreshesAtOpening; }))
+                                           && open.editor->getNumPresetDisplayRefreshes() > refreshesAtOpening; }))
             ++editorsThatSawAChange;
     }
 

@@ -19,8 +19,7 @@ TEST (AllocationTrapTest, SeesDeliberateAllocationsOfTheCountingThreadOnly)
 {
     // Started before counting: creating a thread allocates on the thread that creates it.
     std::atomic<int> otherThreadStage { 0 };
-    std::thread other ([&]
-    {
+    std::thread other ([&] {
         while (otherThreadStage.load() != 1)
             std::this_thread::yield();
 
@@ -78,8 +77,7 @@ TEST (ProcessorRealTime, ParameterChangesOnTheAudioThreadAllocateNothingAndReach
     int64_t releases = 0;
 
     // The host's audio thread: every block switches the effect and moves the threshold first.
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
 

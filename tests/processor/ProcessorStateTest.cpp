@@ -75,7 +75,8 @@ void PrintTo (const RestoreCase& restoreCase, std::ostream* os)
     *os << restoreCase.name;
 }
 
-class ProcessorStateRestore : public testing::TestWithParam<RestoreCase> {};
+class ProcessorStateRestore : public testing::TestWithParam<RestoreCase>
+{};
 
 TEST_P (ProcessorStateRestore, GivesTheStoredValues)
 {
@@ -91,8 +92,7 @@ TEST_P (ProcessorStateRestore, GivesTheStoredValues)
     EXPECT_EQ (bookkeeping (processor).substr (bookkeeping (processor).find (' ')), c.expectedBookkeeping);
 }
 
-const auto param = [] (const char* id, const char* v)
-{
+const auto param = [] (const char* id, const char* v) {
     return std::string (R"(<PARAM id=")") + id + R"(" value=")" + v + R"("/>)";
 };
 

@@ -267,7 +267,8 @@ namespace
             pid_t pid = -1;
 
             if (XGetWindowProperty (display, window, XInternAtom (display, "_NET_WM_PID", False), 0, 1, False,
-                                    XA_CARDINAL, &type, &format, &items, &remaining, &data) == Success
+                                    XA_CARDINAL, &type, &format, &items, &remaining, &data)
+                    == Success
                 && data != nullptr)
             {
                 if (items == 1 && format == 32)
@@ -309,8 +310,7 @@ TEST (StandaloneApp, ComesUpWithoutSoundServerOrCardAndQuitsThroughTheFrameworks
     std::optional<Window> window;
     std::vector<juce::uint32> pixels;
     bool moved = false;
-    const auto isUp = [&]
-    {
+    const auto isUp = [&] {
         if (app.hasEnded())
             return true;
 
@@ -338,7 +338,8 @@ TEST (StandaloneApp, ComesUpWithoutSoundServerOrCardAndQuitsThroughTheFrameworks
     };
 
     ASSERT_TRUE (waitFor (isUp, std::chrono::seconds (60))) << "the window did not come up painted";
-    ASSERT_FALSE (app.hasEnded()) << "the application ended by itself:\n" << app.stderrFile().loadFileAsString();
+    ASSERT_FALSE (app.hasEnded()) << "the application ended by itself:\n"
+                                  << app.stderrFile().loadFileAsString();
     EXPECT_EQ (desktop.titleOf (*window), "Stillwave");
 
     desktop.askToClose (*window);

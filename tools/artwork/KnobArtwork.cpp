@@ -25,7 +25,7 @@ namespace artwork
             float r = 0, g = 0, b = 0, a = 0;
         };
 
-        const Vec3 towardsLight = Vec3 { Light{}.x, Light{}.y, Light{}.z }.normalised();
+        const Vec3 towardsLight = Vec3 { Light {}.x, Light {}.y, Light {}.z }.normalised();
         const Vec3 halfway = Vec3 { towardsLight.x, towardsLight.y, towardsLight.z + 1.0f }.normalised();
 
         // Diffuse plus a Blinn highlight: anodised black plastic and metal differ only in these.
@@ -97,7 +97,8 @@ namespace artwork
             const auto ridgeTilt = 0.9f * std::sin (ridgePhase);
             const auto flank = 0.85f + 0.6f * smoothStep (outline - 3.0f, outline, radius);
             const auto normal = Vec3 { radial.x * flank + tangent.x * ridgeTilt,
-                                       radial.y * flank + tangent.y * ridgeTilt, 1.0f }.normalised();
+                                       radial.y * flank + tangent.y * ridgeTilt, 1.0f }
+                                    .normalised();
             const auto occlusion = 1.0f - 0.35f * smoothStep (outline - 4.0f, outline, radius);
             const auto v = shade (normal, 0.09f, 0.65f, 28.0f) * occlusion;
             return { v, v, v * 1.04f, 1.0f };
@@ -152,10 +153,12 @@ namespace artwork
                         continue;
                     }
 
+                    // clang-format off
                     pixels.setPixelColour (x, top + y, juce::Colour (toByte (sum.r / count / alpha),
                                                                      toByte (sum.g / count / alpha),
                                                                      toByte (sum.b / count / alpha),
                                                                      toByte (alpha)));
+                    // clang-format on
                 }
             }
         }

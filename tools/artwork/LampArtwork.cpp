@@ -38,7 +38,9 @@ namespace artwork
 
             const auto hx = dx + rim * 0.36f, hy = dy + rim * 0.40f;
             const auto glint = std::exp (-(hx * hx + hy * hy * 2.2f) / 9.0f);
-            r += 0.2f * glint; g += 0.7f * glint; b += 0.7f * glint;
+            r += 0.2f * glint;
+            g += 0.7f * glint;
+            b += 0.7f * glint;
 
             const auto edge = smoothStep (rim - 1.2f, rim, radius);
             return { r * (1.0f - 0.3f * edge), g * (1.0f - 0.3f * edge), b * (1.0f - 0.3f * edge), 1.0f };
@@ -59,10 +61,14 @@ namespace artwork
 
             const auto hx = dx + rim * 0.38f, hy = dy + rim * 0.42f;
             const auto glint = std::exp (-(hx * hx + hy * hy * 2.0f) / 5.0f);
-            r += 0.65f * glint; g += 0.65f * glint; b += 0.65f * glint;
+            r += 0.65f * glint;
+            g += 0.65f * glint;
+            b += 0.65f * glint;
 
             const auto rimLight = smoothStep (rim - 2.0f, rim - 0.5f, radius) * smoothStep (0.0f, 1.0f, dy / rim + 0.3f);
-            r += 0.12f * rimLight; g += 0.08f * rimLight; b += 0.08f * rimLight;
+            r += 0.12f * rimLight;
+            g += 0.08f * rimLight;
+            b += 0.08f * rimLight;
             return { r, g, b, 1.0f };
         }
     }
@@ -95,8 +101,10 @@ namespace artwork
                     continue;
 
                 constexpr auto count = static_cast<float> (oversampling * oversampling);
+                // clang-format off
                 pixels.setPixelColour (x, y, juce::Colour (toByte (sum.r / sum.a), toByte (sum.g / sum.a),
                                                            toByte (sum.b / sum.a), toByte (sum.a / count)));
+                // clang-format on
             }
         }
 

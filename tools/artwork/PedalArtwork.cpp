@@ -66,8 +66,7 @@ namespace artwork
         void drawPlug (juce::Graphics& g, bool onLeft)
         {
             const auto flip = [onLeft] (float x) { return onLeft ? x : static_cast<float> (pedalWidth) - x; };
-            const auto span = [&] (float from, float to, float height)
-            {
+            const auto span = [&] (float from, float to, float height) {
                 const auto left = juce::jmin (flip (from), flip (to));
                 return juce::Rectangle<float> (left, jackY - height * 0.5f, std::abs (to - from), height);
             };
@@ -275,8 +274,10 @@ namespace artwork
             drawPrintedText (g, "ON", makeFont (14.0f, true, false, 0.1f),
                              { lampCentreX + 32.0f, lampCentreY - 9.0f, 40.0f, 18.0f }, juce::Justification::centredLeft, colours::ink.withAlpha (0.85f));
 
+            // clang-format off
             for (const auto& [x, y, turn] : { std::tuple { 140.0f, 38.0f, 0.3f }, { 660.0f, 38.0f, 1.1f },
                                               { 129.0f, 826.0f, 0.7f }, { 671.0f, 826.0f, 0.1f } })
+                // clang-format on
                 drawScrew (g, { x, y }, 10.5f, turn);
         }
     }

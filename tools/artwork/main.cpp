@@ -118,9 +118,11 @@ int main (int argc, char** argv)
         const juce::File previews (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
         previews.createDirectory();
         const auto& p = pictures;
+        // clang-format off
         ok = artwork::writePng (composeScene (p[0].image, p[1].image, 50, p[2].image, p[4].image), previews.getChildFile ("scene-on.png"))
           && artwork::writePng (composeScene (p[0].image, p[1].image, 0, p[3].image, p[5].image), previews.getChildFile ("scene-off-pressed.png"))
           && ok;
+        // clang-format on
     }
 
     juce::DeletedAtShutdown::deleteAll();

@@ -22,9 +22,9 @@ namespace
 
     constexpr double clipSeconds = 10.0;
     constexpr double noteLevel = 0.5;
-    constexpr double hissLevel = 0.0015;   // about -60 dBFS RMS: a single-coil pickup into a hot amp
-    constexpr double humLevel = 0.002;     // 50 Hz mains with its odd harmonics
-    constexpr double tailAllowance = 0.6;  // seconds a released note takes to die below the noise
+    constexpr double hissLevel = 0.0015;  // about -60 dBFS RMS: a single-coil pickup into a hot amp
+    constexpr double humLevel = 0.002;    // 50 Hz mains with its odd harmonics
+    constexpr double tailAllowance = 0.6; // seconds a released note takes to die below the noise
 
     /** A small deterministic generator, so the clip is identical everywhere. */
     class Noise

@@ -118,7 +118,7 @@ namespace
 
         if (pageSize != expectedPageSize || pageCount != expectedPageCount)
             return "expected " + std::to_string (expectedPageCount) + " pages of " + std::to_string (expectedPageSize)
-                   + " bytes, got " + std::to_string (pageCount) + " of " + std::to_string (pageSize);
+                + " bytes, got " + std::to_string (pageCount) + " of " + std::to_string (pageSize);
 
         if (encoding != "UTF-8")
             return "expected UTF-8 text, got " + encoding;

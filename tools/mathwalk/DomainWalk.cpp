@@ -241,9 +241,11 @@ DomainWalk::Report DomainWalk::exp (const Options& options)
         const double x = fallingArgument (n);
         ExactMath::Stage stage;
         const double result = ExactMath::exp (x, stage);
+        // clang-format off
         checkResult (worker, stage, result, std::exp (x), estimate.exp (x), 0.0L,
                      [&] { return worker.oracle.expToDouble (x); },
                      [&] { return "exp n=" + std::to_string (n) + " x=" + hex (x); });
+        // clang-format on
     });
     report.domain = "x = -n * 0.00000273100375 (double), n = 0 .. 499999999";
     return report;
@@ -264,9 +266,11 @@ DomainWalk::Report DomainWalk::expf (const Options& options)
 
         ExactMath::Stage stage;
         const float result = ExactMath::expf (x, stage);
+        // clang-format off
         checkResult (worker, stage, result, std::exp (x), estimate.exp (x), 0.0L,
                      [&] { return worker.oracle.expToFloat (x); },
                      [&] { return "expf n=" + std::to_string (n) + " x=" + hex (x); });
+        // clang-format on
     });
     report.domain = "x = -(float) n * 0.000020246249f (float), n = 0 .. 499999999, each distinct x once";
     return report;
@@ -288,10 +292,12 @@ DomainWalk::Report DomainWalk::exp10 (const Options& options)
         const float result = ExactMath::exp10AsFloat (e, stage);
         // Via the double: also keep the estimate more than half a double's place from
         // every float boundary, so that the double's own rounding cannot reach one.
+        // clang-format off
         const auto asked = checkResult (worker, stage, result, static_cast<float> (std::pow (10.0, static_cast<double> (e))),
                                         estimate.exp10 (e), 0x1p-52L,
                                         [&] { return worker.oracle.exp10ToDoubleThenFloat (e); },
                                         [&] { return "exp10AsFloat e=" + hex (e); });
+        // clang-format on
         if (! asked.has_value())
             return;
 
@@ -300,8 +306,10 @@ DomainWalk::Report DomainWalk::exp10 (const Options& options)
         if (straight != expected)
         {
             ++worker.counts.doubleRoundingDiffers;
+            // clang-format off
             note (worker, "exp10AsFloat e=" + hex (e) + ": via double " + hex (expected) + ", straight to float "
                               + hex (straight));
+            // clang-format on
         }
     });
 

@@ -22,17 +22,17 @@ public:
     {
         std::string name;
         std::string domain;
-        uint64_t arguments = 0;          // distinct arguments checked
-        uint64_t askedMpfr = 0;          // the extended-precision check could not decide
-        uint64_t secondStage = 0;        // ExactMath's quick stage did not settle it ...
-        uint64_t accurateStage = 0;      // ... nor did its second stage (float results)
-        uint64_t unsettled = 0;          // ... and even that one could not settle
-        uint64_t wrong = 0;              // ExactMath differs from MPFR
-        uint64_t libraryDiffers = 0;     // the C library's result differs from ExactMath's
+        uint64_t arguments = 0;             // distinct arguments checked
+        uint64_t askedMpfr = 0;             // the extended-precision check could not decide
+        uint64_t secondStage = 0;           // ExactMath's quick stage did not settle it ...
+        uint64_t accurateStage = 0;         // ... nor did its second stage (float results)
+        uint64_t unsettled = 0;             // ... and even that one could not settle
+        uint64_t wrong = 0;                 // ExactMath differs from MPFR
+        uint64_t libraryDiffers = 0;        // the C library's result differs from ExactMath's
         uint64_t doubleRoundingDiffers = 0; // 10^e straight to float differs from via double
-        uint64_t zeroTail = 0;           // arguments checked by the underflow argument alone
+        uint64_t zeroTail = 0;              // arguments checked by the underflow argument alone
         double seconds = 0.0;
-        std::vector<std::string> notes;  // wrong results and double-rounding cases, in full
+        std::vector<std::string> notes; // wrong results and double-rounding cases, in full
     };
 
     static Report exp (const Options& options);

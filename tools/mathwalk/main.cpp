@@ -85,7 +85,8 @@ int main (int argc, char** argv)
         }
 
         const std::function<DomainWalk::Report (const DomainWalk::Options&)> walk =
-            part == "exp" ? DomainWalk::exp : part == "expf" ? DomainWalk::expf : DomainWalk::exp10;
+            part == "exp" ? DomainWalk::exp : part == "expf" ? DomainWalk::expf
+                                                             : DomainWalk::exp10;
         const DomainWalk::Report report = walk (options);
         print (report);
         allRight = allRight && report.wrong == 0;

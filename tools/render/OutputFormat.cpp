@@ -28,8 +28,13 @@ namespace
 
     // Finest first; a container takes the first one libsndfile accepts for it.
     const int sampleTypesByPreference[] = {
-        SF_FORMAT_FLOAT, SF_FORMAT_PCM_24, SF_FORMAT_PCM_16,
-        SF_FORMAT_VORBIS, SF_FORMAT_MPEG_LAYER_III, SF_FORMAT_PCM_S8, SF_FORMAT_PCM_U8,
+        SF_FORMAT_FLOAT,
+        SF_FORMAT_PCM_24,
+        SF_FORMAT_PCM_16,
+        SF_FORMAT_VORBIS,
+        SF_FORMAT_MPEG_LAYER_III,
+        SF_FORMAT_PCM_S8,
+        SF_FORMAT_PCM_U8,
     };
 
     /** libsndfile's own list of containers: name, extension and format word. Headerless raw
@@ -64,20 +69,21 @@ namespace
     {
         switch (sampleType)
         {
-            case SF_FORMAT_FLOAT:  return "32-bit float";
+            case SF_FORMAT_FLOAT: return "32-bit float";
             case SF_FORMAT_DOUBLE: return "64-bit float";
             case SF_FORMAT_PCM_32: return "32-bit";
             case SF_FORMAT_PCM_24: return "24-bit";
             case SF_FORMAT_PCM_16: return "16-bit";
             case SF_FORMAT_PCM_S8:
             case SF_FORMAT_PCM_U8: return "8-bit";
-            default:               break;
+            default: break;
         }
 
         SF_FORMAT_INFO info {};
         info.format = sampleType;
         return sf_command (nullptr, SFC_GET_FORMAT_INFO, &info, sizeof (info)) == 0 && info.name != nullptr
-                   ? juce::String (info.name) : juce::String ("encoded");
+            ? juce::String (info.name)
+            : juce::String ("encoded");
     }
 }
 
@@ -124,8 +130,7 @@ juce::StringArray OutputFormat::getNames()
 
 std::optional<int> OutputFormat::chooseSndfileFormat (int sampleRate, int numChannels) const
 {
-    const auto accepts = [&] (int sampleType)
-    {
+    const auto accepts = [&] (int sampleType) {
         SF_INFO info {};
         info.samplerate = sampleRate;
         info.channels = numChannels;
@@ -147,16 +152,16 @@ juce::String OutputFormat::describe (int sndfileFormat)
 {
     switch (sndfileFormat & SF_FORMAT_SUBMASK)
     {
-        case SF_FORMAT_VORBIS:         return "Ogg Vorbis";
-        case SF_FORMAT_OPUS:           return "Ogg Opus";
+        case SF_FORMAT_VORBIS: return "Ogg Vorbis";
+        case SF_FORMAT_OPUS: return "Ogg Opus";
         case SF_FORMAT_MPEG_LAYER_III: return "MP3";
-        default:                       break;
+        default: break;
     }
 
     SF_FORMAT_INFO info {};
     info.format = sndfileFormat & SF_FORMAT_TYPEMASK;
     const auto containerName = sf_command (nullptr, SFC_GET_FORMAT_INFO, &info, sizeof (info)) == 0 && info.name != nullptr
-                                   ? juce::String (info.name).upToFirstOccurrenceOf (" (", false, false)
-                                   : juce::String ("sound file");
+        ? juce::String (info.name).upToFirstOccurrenceOf (" (", false, false)
+        : juce::String ("sound file");
     return sampleTypeName (sndfileFormat & SF_FORMAT_SUBMASK) + " " + containerName;
 }

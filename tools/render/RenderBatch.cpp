@@ -11,8 +11,7 @@ std::vector<RenderBatch::Outcome> RenderBatch::run (const std::vector<RenderJob:
     std::atomic<size_t> nextJob { 0 };
     std::mutex reporting;
 
-    const auto work = [&]
-    {
+    const auto work = [&] {
         // Each thread takes the next job not yet taken, so a long file does not hold up the rest.
         for (auto index = nextJob++; index < jobs.size(); index = nextJob++)
         {

@@ -211,6 +211,7 @@ juce::String RenderCommandLine::usage()
 
 juce::String RenderCommandLine::help()
 {
+    // clang-format off
     return "stillwave-render: runs sound files through the Stillwave noise reduction, as a host would.\n\n"
            + usage() + "\n\n"
            "  --threshold T    the threshold knob, from 0 to 1 (0.5 by default)\n"
@@ -229,6 +230,7 @@ juce::String RenderCommandLine::help()
            "  (WAV in PCM, 32- and 64-bit float and WAVE_FORMAT_EXTENSIBLE; Ogg Vorbis and Opus)\n"
            "Writes (by extension or --format): " + OutputFormat::getNames().joinIntoString (", ") + "\n"
            "  .wav and .aiff as 32-bit float, .flac as 24-bit, .ogg as Vorbis.";
+    // clang-format on
 }
 
 juce::String RenderCommandLine::version()

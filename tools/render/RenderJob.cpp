@@ -92,7 +92,7 @@ juce::Result RenderJob::run (const ProgressCallback& progress)
     {
         temporaryPlot = std::make_unique<juce::TemporaryFile> (options.plot);
         const auto title = "Stillwave: threshold " + juce::String (options.threshold, 2)
-                           + (options.effectOn ? juce::String() : juce::String (", switched off"));
+            + (options.effectOn ? juce::String() : juce::String (", switched off"));
         const auto subtitle = input.getFileName() + " (" + reader->getFormatDescription() + ", " + describeLayout (*reader) + ")";
         const auto image = plot->draw (title, subtitle);
 

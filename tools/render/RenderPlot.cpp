@@ -39,8 +39,10 @@ namespace
         amber between, where the reduction is opening or closing or only partly open. */
     juce::Colour laneColourFor (float gainDecibels)
     {
+        // clang-format off
         const auto openness = juce::jlimit (0.0f, 1.0f, juce::jmap (gainDecibels, RenderPlot::closedBelowDecibels,
                                                                     RenderPlot::openAboveDecibels, 0.0f, 1.0f));
+        // clang-format on
         return openness < 0.5f ? colours::closing.interpolatedWith (colours::output, openness * 2.0f)
                                : colours::output.interpolatedWith (colours::opening, openness * 2.0f - 1.0f);
     }
@@ -238,8 +240,7 @@ juce::Image RenderPlot::draw (const juce::String& title, const juce::String& sub
     const auto columns = static_cast<size_t> (levelArea.getWidth());
     const auto totalFrames = std::max<juce::int64> (framesTaken, 1);
     const auto framesPerColumn = static_cast<double> (totalFrames) / static_cast<double> (columns);
-    const auto columnOf = [&] (juce::int64 frame)
-    {
+    const auto columnOf = [&] (juce::int64 frame) {
         return static_cast<float> (levelArea.getX()) + static_cast<float> (static_cast<double> (frame) / framesPerColumn);
     };
 
@@ -334,6 +335,7 @@ juce::Image RenderPlot::draw (const juce::String& title, const juce::String& sub
     const auto labelTop = static_cast<float> (laneArea.getBottom() + 4);
     const auto rightEnd = static_cast<float> (levelArea.getRight());
 
+    // clang-format off
     const auto addLabel = [&] (const char* arrowAndWord, juce::int64 frame, float x, float nextX, float y, juce::Colour colour)
     {
         const auto text = juce::String::fromUTF8 (arrowAndWord) + " " + juce::String (static_cast<double> (frame) / sampleRate, 2) + " s";
@@ -342,6 +344,7 @@ juce::Image RenderPlot::draw (const juce::String& title, const juce::String& sub
         if (nextX - x >= labelWidth + 6.0f)
             labels.push_back ({ text, colour, { x + 2.0f, y, labelWidth, 16.0f } });
     };
+    // clang-format on
 
     for (size_t i = 0; i < spans.size(); ++i)
     {
@@ -394,7 +397,11 @@ juce::Image RenderPlot::draw (const juce::String& title, const juce::String& sub
                     juce::Justification::centred);
     }
 
-    struct Key { juce::Colour colour; const char* label; };
+    struct Key
+    {
+        juce::Colour colour;
+        const char* label;
+    };
     std::vector<Key> keys = {
         { colours::input, "input" },
         { colours::output, "output" },
@@ -406,9 +413,9 @@ juce::Image RenderPlot::draw (const juce::String& title, const juce::String& sub
         keys.insert (keys.end(), { { colours::gain, "gain left" }, { colours::secondGain, "gain right" } });
 
     keys.insert (keys.end(), {
-        { colours::closing, "closed: gain fell under -20 dB" },
-        { colours::opening, "open: gain back over -6 dB" },
-    });
+                                 { colours::closing, "closed: gain fell under -20 dB" },
+                                 { colours::opening, "open: gain back over -6 dB" },
+                             });
 
     auto keyX = levelArea.getX();
     g.setFont (font (13.0f));

@@ -47,7 +47,7 @@ private:
     /** A short stretch of frames, summarised. */
     struct Bin
     {
-        float inputPeak = 0.0f;  // the largest input magnitude, over the channels
+        float inputPeak = 0.0f; // the largest input magnitude, over the channels
         float outputPeak = 0.0f;
         ChannelGains inputPeakOfChannel {};
         ChannelGains gainOfChannel { -1.0f, -1.0f }; // at that channel's peak; negative: digital silence

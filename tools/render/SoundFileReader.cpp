@@ -10,7 +10,7 @@ std::unique_ptr<SoundFileReader> SoundFileReader::open (const juce::File& file, 
     if (handle == nullptr)
     {
         error = file.getFullPathName() + " is not an audio file this tool can read ("
-                + juce::String (sf_strerror (nullptr)).trimCharactersAtEnd (".") + ")";
+            + juce::String (sf_strerror (nullptr)).trimCharactersAtEnd (".") + ")";
         return nullptr;
     }
 

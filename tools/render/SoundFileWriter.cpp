@@ -8,7 +8,7 @@ std::unique_ptr<SoundFileWriter> SoundFileWriter::create (const juce::File& file
     if (! sndfileFormat.has_value())
     {
         error = "the " + format.getName() + " format cannot hold " + juce::String (numChannels)
-                + (numChannels == 1 ? " channel" : " channels") + " at " + juce::String (sampleRate) + " Hz";
+            + (numChannels == 1 ? " channel" : " channels") + " at " + juce::String (sampleRate) + " Hz";
         return nullptr;
     }
 

@@ -84,8 +84,7 @@ namespace
         }
 
         const auto& jobs = request.jobs;
-        const auto outcomes = RenderBatch::run (jobs, 0, [&jobs] (size_t index, const RenderBatch::Outcome& outcome)
-        {
+        const auto outcomes = RenderBatch::run (jobs, 0, [&jobs] (size_t index, const RenderBatch::Outcome& outcome) {
             printWarnings (outcome.warnings);
 
             if (outcome.result.failed())

@@ -105,8 +105,7 @@ void DropdownButton::buttonClicked (juce::Button*)
     coverWindow();
 
     // The menu may outlive the button (the editor can close while it is open).
-    menu.showMenuAsync (options, [safeThis = juce::Component::SafePointer<DropdownButton> (this)] (int itemId)
-    {
+    menu.showMenuAsync (options, [safeThis = juce::Component::SafePointer<DropdownButton> (this)] (int itemId) {
         if (safeThis != nullptr)
             safeThis->menuClosed (itemId);
     });
@@ -134,10 +133,8 @@ void DropdownButton::coverWindow()
     menuIsOpen = true;
 
     // Released on the guard's own mouse-up, so it goes after that call has returned.
-    clickGuard = std::make_unique<ClickGuard> ([safeThis = juce::Component::SafePointer<DropdownButton> (this)]
-    {
-        juce::MessageManager::callAsync ([safeThis]
-        {
+    clickGuard = std::make_unique<ClickGuard> ([safeThis = juce::Component::SafePointer<DropdownButton> (this)] {
+        juce::MessageManager::callAsync ([safeThis] {
             if (safeThis != nullptr)
                 safeThis->uncoverWindowUnlessPressed();
         });

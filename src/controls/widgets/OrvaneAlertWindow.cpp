@@ -133,8 +133,8 @@ void OrvaneAlertWindow::drawIcon (juce::Graphics& g) const
 
     // The warning's mark sits low, in the wide part of the triangle.
     const auto symbolArea = type == juce::MessageBoxIconType::WarningIcon
-                                ? area.withTrimmedTop (area.getHeight() * 0.3f)
-                                : area;
+        ? area.withTrimmedTop (area.getHeight() * 0.3f)
+        : area;
     g.setFont (juce::Font (area.getHeight() * 0.6f, juce::Font::bold));
     g.drawText (symbol, symbolArea, juce::Justification::centred, false);
 }

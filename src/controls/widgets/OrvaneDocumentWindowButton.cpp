@@ -30,9 +30,11 @@ void OrvaneDocumentWindowButton::paintButton (juce::Graphics& g, bool shouldDraw
 
     const auto& shape = getToggleState() ? toggledShape : normalShape;
     const auto side = getHeight();
+    // clang-format off
     const auto area = juce::Rectangle<int> (side, side).withCentre (getLocalBounds().getCentre())
                           .toFloat()
                           .reduced (static_cast<float> (side) * 0.3f);
+    // clang-format on
 
     g.fillPath (shape, shape.getTransformToScaleToFit (area, true));
 }

@@ -144,8 +144,7 @@ juce::AlertWindow* OrvaneLookAndFeel::createAlertWindow (const juce::String& tit
 
     // The framework's keys: return for the first button, escape for the one that cancels, and
     // each button's first letter while the letters differ.
-    const auto letterOf = [] (const juce::String& text)
-    {
+    const auto letterOf = [] (const juce::String& text) {
         return juce::KeyPress (static_cast<int> (juce::CharacterFunctions::toLowerCase (text[0])), 0, 0);
     };
 

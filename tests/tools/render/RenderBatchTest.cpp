@@ -18,7 +18,14 @@ TEST (RenderBatch, EachFileComesOutAsAloneAndAFailureLeavesTheOthersToFinish)
     ASSERT_TRUE (folder.getChildFile ("out").createDirectory());
 
     // Different lengths, rates and formats, and one file that is not audio, in the middle.
-    struct Input { const char* name; int numChannels; int numSamples; int sampleRate; int format; };
+    struct Input
+    {
+        const char* name;
+        int numChannels;
+        int numSamples;
+        int sampleRate;
+        int format;
+    };
     const Input inputs[] = {
         { "one.wav", 1, 30000, 44100, SF_FORMAT_WAV | SF_FORMAT_PCM_24 },
         { "two.flac", 2, 9000, 48000, SF_FORMAT_FLAC | SF_FORMAT_PCM_16 },
@@ -45,8 +52,7 @@ TEST (RenderBatch, EachFileComesOutAsAloneAndAFailureLeavesTheOthersToFinish)
 
     std::set<size_t> reported;
     std::set<std::thread::id> threads;
-    const auto outcomes = RenderBatch::run (jobs, 2, [&] (size_t index, const RenderBatch::Outcome&)
-    {
+    const auto outcomes = RenderBatch::run (jobs, 2, [&] (size_t index, const RenderBatch::Outcome&) {
         EXPECT_TRUE (reported.insert (index).second) << "reported twice: " << index;
         threads.insert (std::this_thread::get_id());
     });

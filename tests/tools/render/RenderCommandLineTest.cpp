@@ -8,7 +8,8 @@ TEST (RenderCommandLine, ReadsFilesAndOptions)
 {
     juce::String error;
     const auto request = RenderCommandLine::parse ({ "in.wav", "--threshold", "0.25", "out.flac", "--off", "--block", "64",
-                                                     "--format", "AIFF", "--plot", "picture.png" }, error);
+                                                     "--format", "AIFF", "--plot", "picture.png" },
+                                                   error);
 
     ASSERT_TRUE (request.has_value()) << error;
     EXPECT_EQ (request->action, RenderCommandLine::Action::render);
@@ -28,7 +29,11 @@ TEST (RenderCommandLine, ReadsFilesAndOptions)
 
 TEST (RenderCommandLine, SeveralInputsGoIntoTheFolderEachNamedAfterItself)
 {
-    struct Case { juce::StringArray arguments; juce::StringArray expectedOutputs; };
+    struct Case
+    {
+        juce::StringArray arguments;
+        juce::StringArray expectedOutputs;
+    };
     const Case cases[] = {
         { { "a/take1.wav", "b/take2.flac", "--out-dir", "clean" }, { "take1.wav", "take2.flac" } },
         { { "--out-dir", "clean", "take1.wav", "take2.aiff", "--format", "flac" }, { "take1.flac", "take2.flac" } },
@@ -67,7 +72,11 @@ TEST (RenderCommandLine, HelpAndVersionAnswerWhateverElseIsGiven)
 
 TEST (RenderCommandLine, RefusesBadCommandLines)
 {
-    struct Case { juce::StringArray arguments; const char* expectedMessage; };
+    struct Case
+    {
+        juce::StringArray arguments;
+        const char* expectedMessage;
+    };
     const Case cases[] = {
         { { "in.wav" }, "an input and an output" },
         { { "in.wav", "out.wav", "extra.wav" }, "--out-dir" },

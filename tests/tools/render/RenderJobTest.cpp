@@ -61,7 +61,13 @@ TEST_F (RenderJobFiles, MonoAndStereoComeOutAsAHostWouldProcessThem)
 // and rendered as a host would process those samples, at the file's own rate and channel count.
 TEST_F (RenderJobFiles, EveryFormatLibsndfileReadsIsRenderedAtItsOwnRateAndChannels)
 {
-    struct Case { const char* name; int format; int sampleRate; int numChannels; };
+    struct Case
+    {
+        const char* name;
+        int format;
+        int sampleRate;
+        int numChannels;
+    };
     const Case cases[] = {
         { "pcm16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2 },
         { "pcm24.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 1 },
@@ -105,7 +111,13 @@ TEST_F (RenderJobFiles, TheOutputsNameOrTheChosenFormatSaysWhatIsWritten)
     ASSERT_TRUE (write (folder.getChildFile ("in.wav"), input, 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
     const auto expected = processDirectly (input, 48000, 512, 0.5f);
 
-    struct Case { const char* output; const char* chosen; int format; float tolerance; };
+    struct Case
+    {
+        const char* output;
+        const char* chosen;
+        int format;
+        float tolerance;
+    };
     const Case cases[] = {
         { "out.wav", nullptr, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0.0f },
         { "out.WAV", nullptr, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0.0f },
@@ -185,7 +197,13 @@ TEST_F (RenderJobFiles, FailuresExplainThemselvesAndLeaveTheOutputAlone)
     ASSERT_TRUE (write (folder.getChildFile ("surround.wav"), testSignal (3, 100), 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
     ASSERT_TRUE (write (folder.getChildFile ("at44k.wav"), testSignal (1, 1000), 44100, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
 
-    struct Case { const char* input; const char* output; const char* chosen; const char* expectedMessage; };
+    struct Case
+    {
+        const char* input;
+        const char* output;
+        const char* chosen;
+        const char* expectedMessage;
+    };
     const Case cases[] = {
         { "missing.wav", "out.wav", nullptr, "no such file" },
         { "notes.txt", "out.wav", nullptr, "not an audio file" },
@@ -220,7 +238,12 @@ TEST_F (RenderJobFiles, AFileCutShortIsRenderedAsFarAsItGoesWithAWarning)
 
     // Cut as a crashed recorder leaves them: the header still promises every frame. The WAV and
     // AIFF files end part-way through frame 12345; the FLAC file part-way through its frames.
-    struct Case { const char* name; int format; int present; };
+    struct Case
+    {
+        const char* name;
+        int format;
+        int present;
+    };
     const Case cases[] = {
         { "cut.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 12345 },
         { "cut.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 12345 },
