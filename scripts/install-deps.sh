@@ -9,6 +9,8 @@ packages=(
     juce-modules-source fst-dev lv2-dev libsqlite3-dev libjack-jackd2-dev libsndfile1-dev
     libgtest-dev libbenchmark-dev libmpfr-dev
     dpkg-dev file desktop-file-utils
+    # The layout check: the version the sources' layout was made with.
+    clang-format-19
     xvfb xauth libx11-dev libxtst-dev
     fonts-dejavu-core imagemagick x11-utils libglib2.0-bin gsettings-desktop-schemas
     # The player's sessions: a plain window manager and real input through the test extension.
