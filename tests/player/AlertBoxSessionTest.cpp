@@ -12,6 +12,7 @@ namespace
     // the right edge and 14 from the bottom, OK rightmost and Cancel 8 to its left.
     constexpr int buttonWidth = 70, buttonHeight = 24, rightMargin = 16, bottomMargin = 14, buttonGap = 8;
     constexpr juce::uint32 boxColour = 0xff2e2e31;
+    constexpr juce::uint32 buttonColour = 0xff282828;
 
     class AlertBoxSession : public PlayerSessionTest,
                             public ::testing::WithParamInterface<int>
@@ -73,7 +74,20 @@ namespace
 
         bool answer (const PlayerSession::Window& box, int fromRight)
         {
-            session.clickOnScreen (button (box, fromRight));
+            // The player clicks once the button lights up under the pointer: when the application
+            // lags, a press that comes before it has read the move lands where the pointer was.
+            const auto s = session.getScale();
+            const auto target = button (box, fromRight);
+            const auto faceEdge = juce::Rectangle<int> (target.x - (buttonWidth / 2 - 4) * s, target.y, 1, 1);
+            session.moveToOnScreen (target);
+
+            if (! session.waitUntil ([&] { return session.grabScreen (faceEdge).getPixelAt (0, 0) != juce::Colour (buttonColour); }))
+            {
+                ADD_FAILURE() << "the button did not light up under the pointer";
+                return false;
+            }
+
+            session.clickOnScreen (target);
             return session.waitUntil ([&] { const auto now = alertBox(); return ! now.has_value() || now->id != box.id; });
         }
 

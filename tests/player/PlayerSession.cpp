@@ -42,6 +42,9 @@ namespace
     // How long a click holds the button down, as a hand does.
     constexpr int buttonHoldMs = 80;
 
+    // The time between two notches of a wheel turned by a hand.
+    constexpr int wheelNotchMs = 40;
+
     // How long a hand rests on a target before pressing (see PlayerSession::arriveAt).
     constexpr int handSettleMs = 150;
 
@@ -397,11 +400,15 @@ void PlayerSession::turnWheel (juce::Point<int> editorPosition, int notchesUp)
 
     for (int i = 0; i < std::abs (notchesUp); ++i)
     {
+        // A wheel's notches come some milliseconds apart; the framework's slider takes two of the
+        // same millisecond for one event reported twice.
+        if (i > 0)
+            std::this_thread::sleep_for (std::chrono::milliseconds (wheelNotchMs));
+
         XTestFakeButtonEvent (display->getConnection(), button, True, CurrentTime);
         XTestFakeButtonEvent (display->getConnection(), button, False, CurrentTime);
+        flush();
     }
-
-    flush();
 }
 
 void PlayerSession::type (const std::string& text)
@@ -565,8 +572,21 @@ bool PlayerSession::waitUntil (const std::function<bool()>& condition, int timeo
 
 bool PlayerSession::settle()
 {
+    return arriveSeen (restingPlace());
+}
+
+bool PlayerSession::arriveSeen (juce::Point<int> editorPosition)
+{
+    if (! hoverSaveButton())
+        return false;
+
+    moveTo (editorPosition);
+    return waitUntil ([this] { return ! saveButtonHovered(); });
+}
+
+bool PlayerSession::hoverSaveButton()
+{
     const auto face = editorAreaOnScreen (saveButtonFace);
-    const auto hovered = [&] { return ! samePicture (grabScreen (face), saveButtonAtRest); };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (defaultTimeoutMs);
     int nudge = 0;
 
@@ -579,10 +599,14 @@ bool PlayerSession::settle()
         if (std::chrono::steady_clock::now() > deadline)
             return false;
     }
-    while (! waitUntil (hovered, 500));
+    while (! waitUntil ([this] { return saveButtonHovered(); }, 500));
 
-    moveTo (restingPlace());
-    return waitUntil ([&] { return ! hovered(); });
+    return true;
+}
+
+bool PlayerSession::saveButtonHovered() const
+{
+    return ! samePicture (grabScreen (editorAreaOnScreen (saveButtonFace)), saveButtonAtRest);
 }
 
 //==============================================================================

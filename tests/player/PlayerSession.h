@@ -53,6 +53,12 @@ public:
     void moveTo (juce::Point<int> editorPosition);
     void click (juce::Point<int> editorPosition);
     void drag (juce::Point<int> from, juce::Point<int> to);
+    /** Moves the pointer to a place in the editor and waits until the application has read the
+        move: the pointer first visits the SAVE button until its hover colour shows, and the move
+        away from it is read once that colour is gone. Needed before a press on a control that
+        shows no hover of its own, when the application may lag behind (a press that comes before
+        the move is read lands where the pointer was). False when the window does not answer. */
+    bool arriveSeen (juce::Point<int> editorPosition);
     void turnWheel (juce::Point<int> editorPosition, int notchesUp);
 
     // Input at places on the screen (dialogs and alerts live in windows of their own).
@@ -139,6 +145,9 @@ private:
     std::string describeEnd();
 
     void arriveAt (juce::Point<int> screenPosition);
+    /** The pointer visits the SAVE button until its hover colour shows. */
+    bool hoverSaveButton();
+    bool saveButtonHovered() const;
     bool locateEditor();
     void flush() const;
 

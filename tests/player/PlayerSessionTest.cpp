@@ -18,6 +18,7 @@ TEST_F (PlayerSessionTest, LoadAPresetTurnTheKnobSaveACopyAndDeleteTheOriginal)
     EXPECT_FALSE (samePicture (loaded.getClippedImage (knobArea), fresh.getClippedImage (knobArea)));
 
     // Dragged up, then two wheel notches up: the knob turns and the name gains its mark.
+    ASSERT_TRUE (session.arriveSeen (knob));
     session.drag (knob, knob - juce::Point<int> (0, 40));
     session.turnWheel (knob, 2);
     ASSERT_TRUE (session.settle());
