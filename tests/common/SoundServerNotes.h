@@ -24,7 +24,7 @@ namespace SoundServerNotes
         if (line.rfind ("ALSA lib ", 0) == 0)
             return true;
 
-        return std::find (std::begin (jackWithoutServerLines), std::end (jackWithoutServerLines), line)
-            != std::end (jackWithoutServerLines);
+        const auto found = std::find (std::begin (jackWithoutServerLines), std::end (jackWithoutServerLines), line);
+        return found != std::end (jackWithoutServerLines);
     }
 }

@@ -46,10 +46,12 @@ namespace
             // the box after it first appears, so its place is read anew on every look.
             const auto isPainted = [&] {
                 const auto now = alertBox();
-                return now.has_value()
-                    && session.grabScreen ({ now->bounds.getX() + 4 * s, now->bounds.getY() + 4 * s, 1, 1 })
-                           .getPixelAt (0, 0)
-                    == juce::Colour (boxColour);
+
+                if (! now.has_value())
+                    return false;
+
+                const auto corner = juce::Rectangle<int> (now->bounds.getX() + 4 * s, now->bounds.getY() + 4 * s, 1, 1);
+                return session.grabScreen (corner).getPixelAt (0, 0) == juce::Colour (boxColour);
             };
 
             EXPECT_TRUE (session.waitUntil (isPainted)) << name;

@@ -266,10 +266,10 @@ namespace
             unsigned char* data = nullptr;
             pid_t pid = -1;
 
-            if (XGetWindowProperty (display, window, XInternAtom (display, "_NET_WM_PID", False), 0, 1, False,
-                                    XA_CARDINAL, &type, &format, &items, &remaining, &data)
-                    == Success
-                && data != nullptr)
+            const auto status = XGetWindowProperty (display, window, XInternAtom (display, "_NET_WM_PID", False), 0, 1, False,
+                                                    XA_CARDINAL, &type, &format, &items, &remaining, &data);
+
+            if (status == Success && data != nullptr)
             {
                 if (items == 1 && format == 32)
                     pid = static_cast<pid_t> (*reinterpret_cast<unsigned long*> (data));

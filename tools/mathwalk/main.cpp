@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <mpfr.h>
 #include <string>
 #include <thread>
@@ -84,9 +83,13 @@ int main (int argc, char** argv)
             continue;
         }
 
-        const std::function<DomainWalk::Report (const DomainWalk::Options&)> walk =
-            part == "exp" ? DomainWalk::exp : part == "expf" ? DomainWalk::expf
-                                                             : DomainWalk::exp10;
+        DomainWalk::Report (*walk) (const DomainWalk::Options&) = DomainWalk::exp10;
+
+        if (part == "exp")
+            walk = DomainWalk::exp;
+        else if (part == "expf")
+            walk = DomainWalk::expf;
+
         const DomainWalk::Report report = walk (options);
         print (report);
         allRight = allRight && report.wrong == 0;
