@@ -27,9 +27,10 @@ def sources():
 
 
 def differs(clang_format, relative):
-    source = (ROOT / relative).read_text(encoding="utf-8")
+    # Bytes, not text: line endings and encoding are compared as stored, whatever the locale.
+    source = (ROOT / relative).read_bytes()
     laid_out = subprocess.run([clang_format, "--style=file", "--assume-filename=" + relative],
-                              input=source, capture_output=True, text=True, cwd=ROOT, check=True).stdout
+                              input=source, capture_output=True, cwd=ROOT, check=True).stdout
     return laid_out != source
 
 
