@@ -37,6 +37,7 @@ fi
 # The plug-in validator over the three formats, as hosts load them.
 ./scripts/check-validator.sh "$build_dir"
 
-# Some tests open real windows; xvfb-run gives them a display of their own. The suite's summary
-# comes last.
-(cd "$build_dir" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --parallel "$(nproc)")
+# Some tests open real windows; xvfb-run gives them a display of their own. Without -noreset the
+# server resets whenever its last client leaves, and a test that connects at that moment loses its
+# connection (it dies of SIGPIPE or finds no display). The suite's summary comes last.
+(cd "$build_dir" && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure --parallel "$(nproc)")

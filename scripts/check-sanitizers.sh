@@ -23,7 +23,7 @@ run_with() {
         -DSTILLWAVE_SANITIZE="$sanitizers" -DSTILLWAVE_ASSERTIONS="$assertions" -DSTILLWAVE_BUILD_BENCHMARKS=OFF \
         > "$build_dir.configure.log"
     cmake --build "$build_dir" --parallel "$(nproc)" > "$build_dir.build.log" || { tail -50 "$build_dir.build.log"; return 1; }
-    (cd "$build_dir" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --parallel "$(nproc)")
+    (cd "$build_dir" && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure --parallel "$(nproc)")
 }
 
 # The address-sanitizer build keeps the framework's assertions (STILLWAVE_ASSERTIONS): a

@@ -32,7 +32,7 @@ validate() {
     fi
 
     echo "Validating $name..."
-    if HOME="$home" xvfb-run -a -s "-screen 0 1280x1024x24" "$validator" --strictness-level 10 \
+    if HOME="$home" xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$validator" --strictness-level 10 \
             --validate-in-process --output-dir "$work_dir/$name-logs" --validate "$target" \
             > "$work_dir/$name.log" 2>&1; then
         echo "$name: passed"

@@ -20,7 +20,7 @@ done
 
 # Every test program of one build folder under Wine, on a virtual display of its own.
 run_tests() {
-    xvfb-run -a -s "-screen 0 1280x1024x24" \
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
         ./scripts/wine-ctest.sh "$1" --output-on-failure --parallel "$(nproc)"
 }
 
