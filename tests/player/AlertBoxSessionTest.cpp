@@ -76,20 +76,17 @@ namespace
 
         bool answer (const PlayerSession::Window& box, int fromRight)
         {
-            // The player clicks once the button lights up under the pointer: when the application
-            // lags, a press that comes before it has read the move lands where the pointer was.
             const auto s = session.getScale();
             const auto target = button (box, fromRight);
             const auto faceEdge = juce::Rectangle<int> (target.x - (buttonWidth / 2 - 4) * s, target.y, 1, 1);
-            session.moveToOnScreen (target);
+            const auto lit = [&] { return session.grabScreen (faceEdge).getPixelAt (0, 0) != juce::Colour (buttonColour); };
 
-            if (! session.waitUntil ([&] { return session.grabScreen (faceEdge).getPixelAt (0, 0) != juce::Colour (buttonColour); }))
+            if (! session.clickOnceLit (target, lit))
             {
                 ADD_FAILURE() << "the button did not light up under the pointer";
                 return false;
             }
 
-            session.clickOnScreen (target);
             return session.waitUntil ([&] { const auto now = alertBox(); return ! now.has_value() || now->id != box.id; });
         }
 

@@ -364,6 +364,17 @@ void PlayerSession::clickOnScreen (juce::Point<int> screenPosition)
     flush();
 }
 
+bool PlayerSession::clickOnceLit (juce::Point<int> screenPosition, const std::function<bool()>& isLit)
+{
+    moveToOnScreen (screenPosition);
+
+    if (! waitUntil (isLit))
+        return false;
+
+    clickOnScreen (screenPosition);
+    return true;
+}
+
 void PlayerSession::moveTo (juce::Point<int> editorPosition)
 {
     moveToOnScreen (toScreen (editorPosition));
@@ -624,17 +635,13 @@ bool PlayerSession::rowIsHighlighted (const Window& menu, int row) const
 
 ::testing::AssertionResult PlayerSession::openPresetMenu()
 {
-    // The player clicks once the name lights up under the pointer. It matters right after a menu
-    // closed: the framework then takes the button's state for a pointer move it has not read yet
-    // from the live pointer, and a press that comes before the move has been read is put where
-    // the pointer was before it.
+    // Waiting for the light matters most right after a menu closed: the framework then takes the
+    // button's state for a pointer move it has not read yet from the live pointer.
     const auto body = editorAreaOnScreen ({ dropdownBounds.getX() + 3, dropdownBounds.getBottom() - 4, 1, 1 });
-    moveToOnScreen (editorAreaOnScreen (dropdownBounds).getCentre());
+    const auto lit = [&] { return grabScreen (body).getPixelAt (0, 0) == juce::Colour (dropdownHoverColour); };
 
-    if (! waitUntil ([&] { return grabScreen (body).getPixelAt (0, 0) == juce::Colour (dropdownHoverColour); }))
+    if (! clickOnceLit (toScreen (dropdownBounds.getCentre()), lit))
         return ::testing::AssertionFailure() << "the preset name did not light up under the pointer";
-
-    click (dropdownBounds.getCentre());
 
     if (! waitUntil ([this] { return menus().size() == 1; }))
         return ::testing::AssertionFailure() << "the preset menu did not open (" << menus().size() << " menus)";

@@ -64,6 +64,10 @@ public:
     // Input at places on the screen (dialogs and alerts live in windows of their own).
     void moveToOnScreen (juce::Point<int> screenPosition);
     void clickOnScreen (juce::Point<int> screenPosition);
+    /** Moves onto a control and clicks it once it lights up under the pointer, as a player's eye
+        waits for it: when the application lags, a press that comes before it has read the move is
+        put where the pointer was before. False, with nothing pressed, when it never lights up. */
+    bool clickOnceLit (juce::Point<int> screenPosition, const std::function<bool()>& isLit);
 
     void type (const std::string& text);
     /** A key by its X name, such as "Escape" or "Return". */
