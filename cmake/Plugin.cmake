@@ -86,6 +86,15 @@ target_compile_definitions(Stillwave
 find_package(SQLite3 REQUIRED)
 target_link_libraries(Stillwave PRIVATE SQLite::SQLite3)
 
+# The stored state (src/state) lets documents from outside reach the framework's XML parser only
+# once expat has read them. Public: the fuzzers and tests read documents with it too.
+find_package(EXPAT REQUIRED)
+target_link_libraries(Stillwave PUBLIC EXPAT::EXPAT)
+if(WIN32)
+    # Linked statically there: its header would otherwise declare the functions as a DLL's.
+    target_compile_definitions(Stillwave PUBLIC XML_STATIC)
+endif()
+
 # The framework's modules are compiled into this library once, so they are linked privately:
 # a public link would make every consumer compile their sources again.
 target_link_libraries(Stillwave

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the static libraries the Windows build links and Windows does not provide:
-# libpng, libjpeg-turbo (the framework's image decoders use the system's, as Debian builds it) and
-# the SQLite amalgamation (the preset store). zlib comes from Debian's libz-mingw-w64-dev.
+# libpng, libjpeg-turbo (the framework's image decoders use the system's, as Debian builds it),
+# the SQLite amalgamation (the preset store) and expat (the gate in front of the XML parser). zlib comes from Debian's libz-mingw-w64-dev.
 #
 #     scripts/build-windows-libs.sh x86_64-w64-mingw32|i686-w64-mingw32
 #
@@ -63,12 +63,12 @@ fetch_sources() {
         -o "APT::Sandbox::User=root"
     )
 
-    echo "Fetching the Debian source packages of libpng, libjpeg-turbo and SQLite"
+    echo "Fetching the Debian source packages of libpng, libjpeg-turbo, SQLite and expat"
     # A source that publishes no source index only costs its own entry.
     apt-get "${apt_options[@]}" -q update || echo "Some package sources had no source index; going on" >&2
 
     local package version fetched
-    for package in libpng1.6 libjpeg-turbo sqlite3; do
+    for package in libpng1.6 libjpeg-turbo sqlite3 expat; do
         fetched=""
         # Newest first; a mirror that lists a version it no longer serves falls back to the next.
         for version in $(apt-cache "${apt_options[@]}" showsrc "$package" | sed -n 's/^Version: //p' | sort -rV | uniq); do
@@ -96,6 +96,13 @@ source_tree() {
     find "$sources/$1" -mindepth 1 -maxdepth 1 -type d | head -n 1
 }
 
+# Sources fetched before a package joined the list are fetched again, all together.
+for package in libpng1.6 libjpeg-turbo sqlite3 expat; do
+    if [ -f "$sources/versions" ] && ! grep -q "^$package " "$sources/versions"; then
+        rm -f "$sources/versions"
+    fi
+done
+
 if [ ! -f "$sources/versions" ]; then
     rm -f "$sources/versions.new"
     mkdir -p "$sources"
@@ -108,7 +115,7 @@ if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ]; then
     exit 0
 fi
 
-echo "Cross-building libpng, libjpeg-turbo and SQLite for $triple into $prefix"
+echo "Cross-building libpng, libjpeg-turbo, SQLite and expat for $triple into $prefix"
 rm -rf "$prefix" "$libs_root/work-$triple"
 work="$libs_root/work-$triple"
 mkdir -p "$prefix/include" "$prefix/lib" "$work"
@@ -171,6 +178,18 @@ fi
     -c "$amalgamation/sqlite3.c" -o "$work/sqlite3.o"
 "$triple-ar" rcs "$prefix/lib/libsqlite3.a" "$work/sqlite3.o"
 cp "$amalgamation"/{sqlite3.h,sqlite3ext.h} "$prefix/include/"
+
+# expat, static, with its own CMake build; its config files let the plug-in's build find it as on Linux.
+expat_source="$(source_tree expat)"
+expat_cmake_dir="$expat_source"
+if [ -f "$expat_source/expat/CMakeLists.txt" ]; then
+    expat_cmake_dir="$expat_source/expat"
+fi
+cmake -S "$expat_cmake_dir" -B "$work/expat" "${cmake_cross[@]}" \
+    -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF \
+    -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_PKGCONFIG=OFF -DEXPAT_MSVC_STATIC_CRT=OFF > "$work/expat.log"
+cmake --build "$work/expat" --parallel "$jobs" >> "$work/expat.log"
+cmake --install "$work/expat" >> "$work/expat.log"
 
 rm -rf "$work"
 echo "$wanted" > "$stamp"

@@ -47,7 +47,7 @@ for i in "${!fuzzers[@]}"; do
     fi
 
     "$build_dir/tests/fuzz/$fuzzer" "$scratch" "tests/fuzz/corpus/${corpora[$i]}" \
-        -seed="${STILLWAVE_FUZZ_SEED:-1}" "${limit[@]}" -reload=0 -max_len=65536 -timeout=20 -rss_limit_mb=4096 \
+        -seed="${STILLWAVE_FUZZ_SEED:-1}" "${limit[@]}" -reload=0 -max_len=1048576 -dict=tests/fuzz/xml.dict -timeout=20 -rss_limit_mb=4096 \
         -artifact_prefix="$findings/$fuzzer-" -print_final_stats=1 2> "$build_dir/$fuzzer.log" \
         || { tail -60 "$build_dir/$fuzzer.log"; exit 1; }
     grep -E "stat::number_of_executed_units|Done" "$build_dir/$fuzzer.log" | tail -2

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     g++ cmake make pkg-config git ccache
     clang libclang-rt-14-dev
-    juce-modules-source fst-dev lv2-dev libsqlite3-dev libjack-jackd2-dev libsndfile1-dev
+    juce-modules-source fst-dev lv2-dev libsqlite3-dev libexpat1-dev libjack-jackd2-dev libsndfile1-dev
     libgtest-dev libbenchmark-dev libmpfr-dev
     dpkg-dev file desktop-file-utils
     # The layout check: the version the sources' layout was made with.

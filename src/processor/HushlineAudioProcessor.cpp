@@ -35,9 +35,7 @@ HushlineAudioProcessor::HushlineAudioProcessor()
     parameters.addParameterListener (ParameterIds::isOn, this);
 
     // The framework would order the children by id; stored states list them in parameter order.
-    juce::ValueTree initialState (PluginState::stateType);
-    addMissingParameterChildren (initialState);
-    parameters.state = initialState;
+    parameters.state = PluginState::readState (juce::XmlElement (PluginState::stateType), getRangedParameters()).parameterTree;
 }
 
 HushlineAudioProcessor::~HushlineAudioProcessor()
@@ -114,13 +112,17 @@ void HushlineAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 void HushlineAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
-    // copyState takes the parameter state's lock and writes pending values into the tree first.
-    auto state = parameters.copyState();
-    writeMissingParameterValues (state);
-    state.setProperty (PluginState::editedProperty, edited.load(), nullptr);
-    state.setProperty (PluginState::currentPresetProperty, currentPresetId.load(), nullptr);
-    PluginState::formatParameterValues (state);
-    PluginState::writeEnvelope (state, destination);
+    DocumentRemainder remainder;
+    juce::ValueTree state;
+
+    {
+        const std::lock_guard<std::mutex> restoring (stateRestoreLock);
+        // copyState takes the parameter state's lock and writes pending values into the tree first.
+        state = parameters.copyState();
+        remainder = documentRemainder;
+    }
+
+    PluginState::writeHostState (state, remainder, edited.load(), currentPresetId.load(), getRangedParameters(), destination);
 }
 
 void HushlineAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -132,118 +134,32 @@ void HushlineAudioProcessor::setStateInformation (const void* data, int sizeInBy
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (PluginState::stateType))
         return;
 
-    auto state = juce::ValueTree::fromXml (*xml);
-    const bool storedEdited = PluginState::readFlag (state.getProperty (PluginState::editedProperty).toString());
-    const int storedPresetId = PluginState::readInteger (state.getProperty (PluginState::currentPresetProperty).toString());
-    PluginState::removePresetBookkeeping (state);
-    PluginState::sanitiseParameterValues (state, getParameterIds());
-    addMissingParameterChildren (state);
-    writeValuesTheParametersTake (state);
+    auto restored = PluginState::readState (*xml, getRangedParameters());
 
     {
-        // Two restores on different threads must not interleave their reconnections.
+        // Two restores on different threads must not interleave, nor a save read one half-done.
         const std::lock_guard<std::mutex> restoring (stateRestoreLock);
 
-        // Each parameter that changes marks the state edited on the way; the stored flag wins.
-        parameters.replaceState (state);
-        connectParametersToFirstChildren (state);
+        // The tree names each parameter once, with the value it takes: the framework connects
+        // each parameter to its child and sets it once. Each one that changes marks the state
+        // edited on the way; the stored flag wins below.
+        parameters.replaceState (restored.parameterTree);
+        documentRemainder = std::move (restored.remainder);
     }
 
-    edited = storedEdited;
-    currentPresetId = storedPresetId;
+    edited = restored.edited;
+    currentPresetId = restored.currentPresetId;
     notifyPresetStateChanged();
 }
 
-juce::StringArray HushlineAudioProcessor::getParameterIds() const
+juce::Array<juce::RangedAudioParameter*> HushlineAudioProcessor::getRangedParameters() const
 {
-    juce::StringArray ids;
+    juce::Array<juce::RangedAudioParameter*> ranged;
 
-    for (const auto* parameter : juce::AudioProcessor::getParameters())
-        ids.add (dynamic_cast<const juce::AudioProcessorParameterWithID&> (*parameter).paramID);
+    for (auto* parameter : juce::AudioProcessor::getParameters())
+        ranged.add (dynamic_cast<juce::RangedAudioParameter*> (parameter));
 
-    return ids;
-}
-
-void HushlineAudioProcessor::writeValuesTheParametersTake (juce::ValueTree& state)
-{
-    // A value is limited to the range and "is_on" rounded to 0 or 1 as it is taken. A text
-    // whose number is not what the parameter ends up holding is replaced by that value, so the
-    // next stored state shows what is really in force, whatever the parameter held before.
-    for (const auto& id : getParameterIds())
-    {
-        auto child = state.getChildWithProperty (PluginState::idProperty, id);
-        auto* parameter = parameters.getParameter (id);
-
-        if (! child.hasProperty (PluginState::valueProperty) || parameter == nullptr)
-            continue;
-
-        const auto read = static_cast<double> (child.getProperty (PluginState::valueProperty));
-        const auto taken = valueThatReadsBackAsItself (parameter->convertFrom0to1 (parameter->convertTo0to1 (static_cast<float> (read))));
-
-        if (read != static_cast<double> (taken))
-            child.setProperty (PluginState::valueProperty, static_cast<double> (taken), nullptr);
-    }
-}
-
-float HushlineAudioProcessor::valueThatReadsBackAsItself (float value)
-{
-    // The stored text keeps 20 digits after the point, and the framework's number reader keeps
-    // only so many digits of it: a value very close to zero can come back a float or two away,
-    // and would then move a little with every save and restore. The nearby value that comes back
-    // as itself keeps the state still; it is found in a step or two.
-    for (int step = 0; step < 8; ++step)
-    {
-        const auto back = static_cast<float> (PluginState::readBackAsStored (static_cast<double> (value)));
-
-        if (back == value)
-            break;
-
-        value = back;
-    }
-
-    return value;
-}
-
-void HushlineAudioProcessor::connectParametersToFirstChildren (juce::ValueTree& state)
-{
-    // The framework connects a parameter to the last child that names it; a document naming a
-    // parameter twice means the first. A property notice on the first child makes the framework
-    // connect that one again and take its value. Only a document with such repeats needs it.
-    for (const auto& id : getParameterIds())
-    {
-        auto first = state.getChildWithProperty (PluginState::idProperty, id);
-        bool repeated = false;
-
-        for (const auto& child : state)
-            repeated = repeated || (child != first && child.getProperty (PluginState::idProperty).toString() == id);
-
-        if (repeated)
-            first.sendPropertyChangeMessage (PluginState::idProperty);
-    }
-}
-
-void HushlineAudioProcessor::addMissingParameterChildren (juce::ValueTree& state) const
-{
-    for (const auto& id : getParameterIds())
-    {
-        if (! state.getChildWithProperty (PluginState::idProperty, id).isValid())
-        {
-            juce::ValueTree child (PluginState::parameterType);
-            child.setProperty (PluginState::idProperty, id, nullptr);
-            state.appendChild (child, nullptr);
-        }
-    }
-}
-
-void HushlineAudioProcessor::writeMissingParameterValues (juce::ValueTree& state)
-{
-    // A child that arrived without a value keeps its parameter at the default without the
-    // framework writing that value back; the stored state lists it all the same.
-    for (auto child : state)
-        if (auto* parameter = parameters.getParameter (child.getProperty (PluginState::idProperty).toString()))
-            if (! child.hasProperty (PluginState::valueProperty))
-                child.setProperty (PluginState::valueProperty,
-                                   static_cast<double> (parameter->convertFrom0to1 (parameter->getValue())), nullptr);
+    return ranged;
 }
 
 void HushlineAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "dsp/AudioProcessorDuplicator.h"
+#include "state/DocumentRemainder.h"
 
 #include <atomic>
 #include <mutex>
@@ -66,12 +67,7 @@ private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     static BusesProperties createBuses();
-    juce::StringArray getParameterIds() const;
-    void writeValuesTheParametersTake (juce::ValueTree& state);
-    static float valueThatReadsBackAsItself (float value);
-    void connectParametersToFirstChildren (juce::ValueTree& state);
-    void addMissingParameterChildren (juce::ValueTree& state) const;
-    void writeMissingParameterValues (juce::ValueTree& state);
+    juce::Array<juce::RangedAudioParameter*> getRangedParameters() const;
     void markEdited();
     void notifyPresetStateChanged() noexcept;
 
@@ -87,9 +83,10 @@ private:
     juce::AudioProcessorValueTreeState parameters;
     AudioProcessorDuplicator dspChain;
 
-    // Shared with other threads: held by state restores, on whichever thread the host or a
-    // preset load runs them.
+    // Shared with other threads: held by state saves and restores, on whichever thread the host
+    // or a preset load runs them, around the remainder of the last restored document.
     std::mutex stateRestoreLock;
+    DocumentRemainder documentRemainder;
 
     // Message thread only; clears itself when the editor goes.
     juce::Component::SafePointer<juce::AudioProcessorEditor> presetStateEditor;

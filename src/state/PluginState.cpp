@@ -1,9 +1,10 @@
 #include "state/PluginState.h"
 
 #include "state/Utf8Text.h"
-#include "state/XmlSafetyGuard.h"
+#include "state/XmlDocumentGate.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -33,7 +34,7 @@ namespace PluginState
 
     std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text)
     {
-        auto xml = XmlSafetyGuard::parse (text);
+        auto xml = XmlDocumentGate::parse (text);
 
         if (xml != nullptr)
             removeTextElements (*xml);
@@ -95,22 +96,6 @@ namespace PluginState
         return {};
     }
 
-    double readBackAsStored (double value)
-    {
-        return juce::String (value, digitsAfterPoint).getDoubleValue();
-    }
-
-    void formatParameterValues (juce::ValueTree& state)
-    {
-        for (auto child : state)
-        {
-            const auto& value = child.getProperty (valueProperty);
-
-            if (value.isDouble() || value.isInt() || value.isInt64())
-                child.setProperty (valueProperty, juce::String (static_cast<double> (value), digitsAfterPoint), nullptr);
-        }
-    }
-
     int readInteger (const juce::String& text)
     {
         auto p = text.getCharPointer().findEndOfWhitespace();
@@ -137,73 +122,209 @@ namespace PluginState
         return readInteger (text) != 0 || trimmed.equalsIgnoreCase ("true") || trimmed.equalsIgnoreCase ("yes");
     }
 
-    namespace
-    {
-        // The framework's number reader sums exponent digits in an int without a bound; a
-        // longer run of them overflows. No real value needs more than three.
-        constexpr int maximumExponentDigits = 6;
-
-        /** Where the exponent's digits start and end, when the text has an outsized exponent. */
-        bool findOutsizedExponent (const juce::String& text, int& exponentMarker)
-        {
-            exponentMarker = text.indexOfAnyOf ("eE");
-
-            if (exponentMarker < 0)
-                return false;
-
-            auto p = text.getCharPointer() + exponentMarker + 1;
-
-            if (*p == '+' || *p == '-')
-                ++p;
-
-            while (*p == '0')
-                ++p;
-
-            int digits = 0;
-
-            for (; p.isDigit(); ++p)
-                ++digits;
-
-            return digits > maximumExponentDigits;
-        }
-
-        /** The value an outsized exponent stands for: an infinity or a zero with the mantissa's sign. */
-        double valueOfOutsizedNumber (const juce::String& text, int exponentMarker)
-        {
-            const double mantissa = text.substring (0, exponentMarker).getDoubleValue();
-            const auto afterMarker = text.substring (exponentMarker + 1).trimStart();
-            const bool negativeExponent = afterMarker.startsWithChar ('-');
-
-            if (mantissa == 0.0 || std::isnan (mantissa))
-                return mantissa;
-
-            return std::copysign (negativeExponent ? 0.0 : std::numeric_limits<double>::infinity(), mantissa);
-        }
-    }
-
-    void sanitiseParameterValues (juce::ValueTree& state, const juce::StringArray& parameterIds)
-    {
-        // Every child naming a parameter is read by the framework as the tree is connected, the
-        // repeats of a parameter's first child included.
-        for (auto child : state)
-        {
-            if (! child.hasProperty (valueProperty) || ! parameterIds.contains (child.getProperty (idProperty).toString()))
-                continue;
-
-            const auto text = child.getProperty (valueProperty).toString();
-            int exponentMarker = 0;
-
-            if (findOutsizedExponent (text, exponentMarker))
-                child.setProperty (valueProperty, valueOfOutsizedNumber (text, exponentMarker), nullptr);
-
-            if (std::isnan (static_cast<double> (child.getProperty (valueProperty))))
-                child.removeProperty (valueProperty, nullptr);
-        }
-    }
-
     void removePresetBookkeeping (juce::ValueTree& state)
     {
         state.removeProperty (editedProperty, nullptr);
         state.removeProperty (currentPresetProperty, nullptr);
+    }
+
+    namespace
+    {
+        /** Whether a decimal number that no double can hold is beyond the largest one rather
+            than below the smallest: where its first significant digit stands, counted from the
+            point, plus its exponent. The text starts at the digits, past any sign. */
+        bool isBeyondTheLargest (const char* p, const char* end)
+        {
+            const auto isDigit = [&end] (const char* c) { return c != end && *c >= '0' && *c <= '9'; };
+
+            // The number is 0.d... times ten to this position: 3 for "123.4", -2 for "0.00123".
+            juce::int64 position = 0;
+            bool significant = false;
+
+            for (; isDigit (p); ++p)
+            {
+                significant = significant || *p != '0';
+                position += significant ? 1 : 0;
+            }
+
+            if (p != end && *p == '.')
+            {
+                for (++p; isDigit (p); ++p)
+                {
+                    if (! significant && *p == '0')
+                        --position;
+
+                    significant = significant || *p != '0';
+                }
+            }
+
+            juce::int64 exponent = 0;
+
+            if (p != end && (*p == 'e' || *p == 'E'))
+            {
+                ++p;
+                const bool negative = p != end && *p == '-';
+                p += (p != end && (*p == '-' || *p == '+')) ? 1 : 0;
+
+                for (; p != end && *p >= '0' && *p <= '9'; ++p)
+                    exponent = std::min<juce::int64> (exponent * 10 + (*p - '0'), 1'000'000'000);
+
+                exponent = negative ? -exponent : exponent;
+            }
+
+            return position + exponent > 0;
+        }
+
+        /** 20 digits after the point: the form stored values have always had. */
+        juce::String storedNumberText (double value)
+        {
+            return juce::String (value, digitsAfterPoint);
+        }
+
+        float valueTaken (const juce::RangedAudioParameter& parameter, double number)
+        {
+            return parameter.convertFrom0to1 (parameter.convertTo0to1 (static_cast<float> (number)));
+        }
+
+        const juce::RangedAudioParameter* findParameter (const juce::Array<juce::RangedAudioParameter*>& parameters,
+                                                         const juce::var& id)
+        {
+            for (const auto* parameter : parameters)
+                if (id.isString() && parameter->paramID == id.toString())
+                    return parameter;
+
+            return nullptr;
+        }
+
+        /** A child without a value keeps its parameter at the default without the framework
+            writing that value back; the stored state lists it all the same. */
+        void writeMissingParameterValues (juce::ValueTree& tree, const juce::Array<juce::RangedAudioParameter*>& parameters)
+        {
+            for (auto child : tree)
+                if (const auto* parameter = findParameter (parameters, child.getProperty (idProperty)))
+                    if (! child.hasProperty (valueProperty))
+                        child.setProperty (valueProperty, static_cast<double> (parameter->convertFrom0to1 (parameter->getValue())),
+                                           nullptr);
+        }
+
+        /** Numbers become text: the text a value came in while it still names the value, the
+            stored form otherwise. A text names the float it reads as, so a value a document
+            gave keeps its text, and a save and a restore never move it: twenty digits after the
+            point leave a value close to zero too few digits to come back as itself. */
+        void writeValueTexts (juce::ValueTree& tree, const DocumentRemainder& remainder,
+                              const juce::Array<juce::RangedAudioParameter*>& parameters)
+        {
+            for (auto child : tree)
+            {
+                const auto& value = child.getProperty (valueProperty);
+
+                if (! (value.isDouble() || value.isInt() || value.isInt64()))
+                    continue;
+
+                const auto number = static_cast<double> (value);
+                const auto* parameter = findParameter (parameters, child.getProperty (idProperty));
+                const auto cameIn = parameter != nullptr ? remainder.getValueText (parameter->paramID) : juce::String();
+                const bool textNamesValue = cameIn.isNotEmpty()
+                    && static_cast<float> (readNumber (cameIn)) == static_cast<float> (number);
+
+                child.setProperty (valueProperty, textNamesValue ? cameIn : storedNumberText (number), nullptr);
+            }
+        }
+    }
+
+    double readNumber (const juce::String& text)
+    {
+        const std::string utf8 = text.toStdString();
+        const char* p = utf8.data();
+        const char* const end = p + utf8.size();
+
+        while (p != end && juce::CharacterFunctions::isWhitespace (*p))
+            ++p;
+
+        // The reader takes a minus sign itself, but no plus sign.
+        const bool negative = p != end && *p == '-';
+        p += (p != end && (*p == '-' || *p == '+')) ? 1 : 0;
+
+        double magnitude = 0.0;
+        const auto [last, error] = std::from_chars (p, end, magnitude, std::chars_format::general);
+
+        if (error == std::errc::invalid_argument || last == p)
+            return 0.0;
+
+        if (error == std::errc::result_out_of_range)
+            magnitude = isBeyondTheLargest (p, end) ? std::numeric_limits<double>::infinity() : 0.0;
+
+        return negative ? -magnitude : magnitude;
+    }
+
+    RestoredState readState (const juce::XmlElement& document, const juce::Array<juce::RangedAudioParameter*>& parameters)
+    {
+        RestoredState restored;
+        auto& tree = restored.parameterTree;
+        tree = juce::ValueTree::fromXml (document);
+
+        restored.edited = readFlag (tree.getProperty (editedProperty).toString());
+        restored.currentPresetId = readInteger (tree.getProperty (currentPresetProperty).toString());
+        removePresetBookkeeping (tree);
+
+        juce::StringArray named;
+        juce::Array<int> repeatIndices;
+
+        for (int index = 0; index < tree.getNumChildren(); ++index)
+        {
+            auto child = tree.getChild (index);
+            const auto* parameter = findParameter (parameters, child.getProperty (idProperty));
+
+            if (parameter == nullptr)
+                continue;
+
+            if (named.contains (parameter->paramID))
+            {
+                restored.remainder.keepRepeat (index, child);
+                repeatIndices.add (index);
+                continue;
+            }
+
+            named.add (parameter->paramID);
+
+            if (! child.hasProperty (valueProperty))
+                continue;
+
+            const auto text = child.getProperty (valueProperty).toString();
+            const auto number = readNumber (text);
+            restored.remainder.keepValueText (parameter->paramID, text);
+
+            // A value that is not a number has no place in a range: the default stands in.
+            if (std::isnan (number))
+                child.removeProperty (valueProperty, nullptr);
+            else
+                child.setProperty (valueProperty, static_cast<double> (valueTaken (*parameter, number)), nullptr);
+        }
+
+        for (int i = repeatIndices.size(); --i >= 0;)
+            tree.removeChild (repeatIndices[i], nullptr);
+
+        for (const auto* parameter : parameters)
+        {
+            if (! named.contains (parameter->paramID))
+            {
+                juce::ValueTree child (parameterType);
+                child.setProperty (idProperty, parameter->paramID, nullptr);
+                tree.appendChild (child, nullptr);
+            }
+        }
+
+        return restored;
+    }
+
+    void writeHostState (juce::ValueTree parameterTree, const DocumentRemainder& remainder, bool edited, int currentPresetId,
+                         const juce::Array<juce::RangedAudioParameter*>& parameters, juce::MemoryBlock& destination)
+    {
+        writeMissingParameterValues (parameterTree, parameters);
+        writeValueTexts (parameterTree, remainder, parameters);
+        remainder.insertRepeatsInto (parameterTree);
+        parameterTree.setProperty (editedProperty, edited, nullptr);
+        parameterTree.setProperty (currentPresetProperty, currentPresetId, nullptr);
+        writeEnvelope (parameterTree, destination);
     }
 }

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "state/DocumentRemainder.h"
+
 /** The stored form of a processor's state.
 
     The document is the parameter tree ("Hushline" with one "PARAM" child per parameter); the
@@ -31,13 +33,6 @@ namespace PluginState
     /** The document as one line of text without declaration, as preset contents store it. */
     juce::String toSingleLineText (const juce::ValueTree& state);
 
-    /** Writes every numeric parameter value with 20 digits after the point, the form our
-        states have always had; values that arrived as text keep the text they came with. */
-    void formatParameterValues (juce::ValueTree& state);
-
-    /** The number a value reads back as once written the way the stored state writes it. */
-    double readBackAsStored (double value);
-
     /** Leading white space, an optional sign, then decimal digits; 0 without digits. Values
         beyond the int range are limited to it. */
     int readInteger (const juce::String& text);
@@ -45,13 +40,33 @@ namespace PluginState
     /** True for a non-zero integer, or for "true" or "yes" in any letter case. */
     bool readFlag (const juce::String& text);
 
-    /** Makes the values of the children that name a parameter safe for the framework to read
-        (other children are left as they came): a value that reads as "not a number" has no place
-        in a range, so its parameter takes its default instead; a number whose exponent has
-        more digits than any real value becomes the infinity or zero it stands for (and is then
-        limited to the range like any other value). */
-    void sanitiseParameterValues (juce::ValueTree& state, const juce::StringArray& parameterIds);
+    /** A value's text read as the number it names, correctly rounded: leading white space, an
+        optional sign, then the longest decimal number there ("inf" and "nan" included); 0 when
+        there is none. A number beyond the double range is the infinity or zero it tends to. */
+    double readNumber (const juce::String& text);
 
     /** Takes "isEdited" and "currentPreset" off the root, whether present or not. */
     void removePresetBookkeeping (juce::ValueTree& state);
+
+    /** A restored document as a processor takes it. */
+    struct RestoredState
+    {
+        /** The tree the parameters connect to: the document's root with the first child naming
+            each parameter, its value the number the parameter takes (none for its default), and
+            a child holding only the id for a parameter the document leaves out. */
+        juce::ValueTree parameterTree;
+        DocumentRemainder remainder;
+        bool edited = false;
+        int currentPresetId = 0;
+    };
+
+    /** Reads a state document for the given parameters: each takes the value of the first
+        child that names it, whatever that child's tag, limited to its range. */
+    RestoredState readState (const juce::XmlElement& document, const juce::Array<juce::RangedAudioParameter*>& parameters);
+
+    /** Writes the host's copy of a state into the envelope: the parameter tree with every
+        value (a value text kept where its number is still the parameter's value, 20 digits
+        after the point otherwise), the remainder's repeats back in place, and the bookkeeping. */
+    void writeHostState (juce::ValueTree parameterTree, const DocumentRemainder& remainder, bool edited, int currentPresetId,
+                         const juce::Array<juce::RangedAudioParameter*>& parameters, juce::MemoryBlock& destination);
 }

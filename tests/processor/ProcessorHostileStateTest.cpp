@@ -4,6 +4,7 @@
 #include "processor/HushlineAudioProcessor.h"
 #include "processor/ParameterLayout.h"
 #include "common/ProcessorTestSupport.h"
+#include "state/XmlDocumentGate.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,25 @@ namespace
         for (int i = 0; i < depth; ++i)
             text += "</a>";
         return text + "</Hushline>";
+    }
+
+    /** A root carrying currentPreset="5" with children nested to the given depth, the root's level counted. */
+    std::string nestedTo (int depth)
+    {
+        std::string text = R"(<Hushline currentPreset="5">)";
+        for (int i = 1; i < depth; ++i)
+            text += "<a>";
+        for (int i = 1; i < depth; ++i)
+            text += "</a>";
+        return text + "</Hushline>";
+    }
+
+    /** A state whose text is exactly the given number of bytes long, padded with a comment. */
+    std::string sizedTo (size_t bytes)
+    {
+        const std::string start = R"(<Hushline currentPreset="5"/><!--)";
+        const std::string end = "-->";
+        return start + std::string (bytes - start.size() - end.size(), 'x') + end;
     }
 
     std::string entityBomb()
@@ -82,6 +102,18 @@ TEST (ProcessorHostileState, ShortOrMalformedChunksChangeNothing)
     cases.push_back ({ "a comment opener inside an attribute hides nothing",
                        envelope ("<Hushline currentPreset=\"5\" a=\"<!-- &#x") });
 
+    // Each of the gate's rules, just beyond its bound.
+    cases.push_back ({ "nesting one level deeper than the gate admits", envelope (nestedTo (XmlDocumentGate::maximumDepth + 1)) });
+    cases.push_back ({ "a comment inside a start tag hiding deep nesting",
+                       envelope (R"(<Hushline <!-- " -->>)" + [] { std::string a; for (int i = 0; i < 200000; ++i) a += "<a>"; return a; }()) });
+    cases.push_back ({ "an empty document type before the root", envelope (R"(<!DOCTYPE Hushline><Hushline currentPreset="5"/>)") });
+    cases.push_back ({ "an unended character number as the very last bytes", envelope (R"(<Hushline currentPreset="5">&#x41)") });
+    cases.push_back ({ "a processing instruction first thing inside the root", envelope (R"(<Hushline currentPreset="5"><?pi?></Hushline>)") });
+    cases.push_back ({ "a processing instruction after the root", envelope (R"(<Hushline currentPreset="5"/><?pi?>)") });
+    cases.push_back ({ "one byte more than the gate admits", envelope (sizedTo (XmlDocumentGate::maximumBytes + 1)) });
+    cases.push_back ({ "the character number zero", envelope (R"(<Hushline currentPreset="5" a="&#0;"/>)") });
+    cases.push_back ({ "a control character as itself", envelope ("<Hushline currentPreset=\"5\" a=\"\x01\"/>") });
+
     for (const auto& [name, block] : cases)
     {
         HushlineAudioProcessor processor;
@@ -91,6 +123,26 @@ TEST (ProcessorHostileState, ShortOrMalformedChunksChangeNothing)
         processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
 
         EXPECT_EQ (stateText (processor), before) << name;
+    }
+}
+
+TEST (ProcessorHostileState, EveryRuleOfTheGateAdmitsWhatLiesJustInsideIt)
+{
+    const std::pair<const char*, std::string> cases[] = {
+        { "nesting as deep as the gate admits", nestedTo (XmlDocumentGate::maximumDepth) },
+        { "as many bytes as the gate admits", sizedTo (XmlDocumentGate::maximumBytes) },
+        { "a processing instruction before the root", R"(<?pi?><Hushline currentPreset="5"/>)" },
+        { "a declaration naming another encoding", R"(<?xml version="1.0" encoding="ISO-8859-1"?><Hushline currentPreset="5" a="&#xe9;"/>)" },
+    };
+
+    for (const auto& [name, document] : cases)
+    {
+        HushlineAudioProcessor processor;
+        const auto block = envelope (document);
+
+        processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+
+        EXPECT_NE (stateText (processor).find (R"(currentPreset="5")"), std::string::npos) << name;
     }
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <vector>
 
 using namespace ProcessorTestSupport;
 
@@ -193,8 +195,9 @@ TEST (ProcessorState, AValueTextStaysOnlyWhenItIsTheValueTakenWhateverTheParamet
     } cases[] = {
         { "threshold", "-2", 0.0f, "0.00000000000000000000" },
         { "threshold", "-2", 0.6f, "0.00000000000000000000" },
-        { "threshold", "0.1", 0.1f, "0.10000000149011611938" }, // no float is exactly 0.1
-        { "threshold", "0.1", 0.5f, "0.10000000149011611938" },
+        { "threshold", "0.1", 0.1f, "0.1" }, // the text names the float the parameter holds
+        { "threshold", "0.1", 0.5f, "0.1" },
+        { "threshold", "0.10000000149011611938", 0.5f, "0.10000000149011611938" },
         { "threshold", "0.25", 0.25f, "0.25" },
         { "threshold", "0.25", 0.5f, "0.25" },
         { "is_on", "0.4", 0.0f, "0.00000000000000000000" },
@@ -216,21 +219,89 @@ TEST (ProcessorState, AValueTextStaysOnlyWhenItIsTheValueTakenWhateverTheParamet
     }
 }
 
-TEST (ProcessorState, ValuesVeryCloseToZeroStayPutThroughSavesAndRestores)
+TEST (ProcessorState, AValueTextIsTakenAsTheFloatItNamesAndStaysPutThroughSavesAndRestores)
 {
-    // Twenty digits after the point leave such values only nine or ten digits of their own.
-    for (const char* text : { "0.00000000000377064227", "0.00000000000000000001", "0.0000000001234567891" })
+    // Twenty digits after the point leave such values only a few digits of their own, and a
+    // reader that drops digits would take a neighbouring float.
+    const struct
+    {
+        const char* text;
+        float taken;
+    } cases[] = {
+        { "3.77064222e-12", 3.77064222e-12f },
+        { "1e-20", 1e-20f },
+        { "1.5e-20", 1.5e-20f },
+        { "0.00000000000377064227", 3.77064227e-12f },
+        { "0.00000000000000000001", 1e-20f },
+        { "0.0000000001234567891", 1.234567891e-10f },
+        { "0.123456789012345678901234567890", 0.123456789012345678901234567890f },
+    };
+
+    for (const auto& c : cases)
     {
         HushlineAudioProcessor processor;
-        restore (processor, envelope ("<Hushline>" + param (ParameterIds::threshold, text) + "</Hushline>"));
+        restore (processor, envelope ("<Hushline>" + param (ParameterIds::threshold, c.text) + "</Hushline>"));
         const auto first = stateText (processor);
+
+        EXPECT_EQ (value (processor, ParameterIds::threshold), c.taken) << c.text;
+        EXPECT_NE (first.find (std::string ("value=\"") + c.text + "\""), std::string::npos) << first;
 
         for (int round = 0; round < 3; ++round)
         {
             restore (processor, envelope (first));
-            EXPECT_EQ (stateText (processor), first) << text << ", round " << round;
+            EXPECT_EQ (value (processor, ParameterIds::threshold), c.taken) << c.text << ", round " << round;
+            EXPECT_EQ (stateText (processor), first) << c.text << ", round " << round;
         }
     }
+}
+
+TEST (ProcessorState, TheFirstChildNamingAParameterGivesItsValueWhateverItsTagAndRepeatsAreWrittenBackAsTheyCame)
+{
+    HushlineAudioProcessor processor;
+    const std::string children = R"(<X id="threshold" value="0.2"/><PARAM id="threshold" value="0.7"/><Other/>)"
+                                 R"(<PARAM id="is_on" value="0"/><PARAM id="threshold" value="nan"/><PARAM id="is_on" value="1e999"/>)";
+    restore (processor, envelope ("<Hushline>" + children + "</Hushline>"));
+
+    EXPECT_FLOAT_EQ (value (processor, ParameterIds::threshold), 0.2f);
+    EXPECT_FLOAT_EQ (value (processor, ParameterIds::isOn), 0.0f);
+    EXPECT_EQ (stateText (processor), R"(<Hushline isEdited="0" currentPreset="0">)" + children + "</Hushline>");
+}
+
+TEST (ProcessorState, ARepeatedChildReachesNeitherTheUnitsNorTheHost)
+{
+    struct ChangeCounter : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changes; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        int changes = 0;
+    };
+
+    const auto playedAfter = [] (const char* document) {
+        HushlineAudioProcessor processor;
+        processor.prepareToPlay (48000.0, 512);
+        ChangeCounter counter;
+        processor.addListener (&counter);
+
+        if (document != nullptr)
+            restore (processor, envelope (document));
+
+        processor.removeListener (&counter);
+        EXPECT_EQ (counter.changes, 0) << (document != nullptr ? document : "");
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (0, i, 0.3f * std::sin (0.05f * static_cast<float> (i))), buffer.setSample (1, i, 0.2f);
+
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+        return std::vector<float> (buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples());
+    };
+
+    // The instance is on and at the default threshold; the document says so first, then not.
+    const auto left = playedAfter (nullptr);
+    EXPECT_EQ (playedAfter (R"(<Hushline><PARAM id="threshold" value="0.5"/><PARAM id="is_on" value="1"/><PARAM id="is_on" value="0"/>)"
+                            R"(<PARAM id="threshold" value="0.9"/></Hushline>)"),
+               left);
 }
 
 TEST (ProcessorState, ChildrenThatNameNoParameterKeepEvenValuesThatAreNoNumbers)
