@@ -172,7 +172,7 @@ namespace PluginState
                 exponent = negative ? -exponent : exponent;
             }
 
-            return position + exponent > 0;
+            return significant && position + exponent > 0;
         }
 
         /** 20 digits after the point: the form stored values have always had. */
