@@ -131,8 +131,12 @@ juce::Result RenderJob::run (const ProgressCallback& progress)
 
     // What stands at the targets may have changed while the file rendered.
     for (const auto& [target, what] : { std::pair (options.output, "the output"), std::pair (options.plot, "the picture") })
-        if (const auto problem = FileClashes::whyNotReplaceable (target, what); target != juce::File() && problem.isNotEmpty())
+    {
+        const auto problem = target != juce::File() ? FileClashes::whyNotReplaceable (target, what) : juce::String();
+
+        if (problem.isNotEmpty())
             return juce::Result::fail (problem);
+    }
 
     if (! moveIntoPlace (temporary, options.output))
         return juce::Result::fail ("cannot write " + options.output.getFullPathName());
