@@ -1,4 +1,5 @@
 #include "RenderBatch.h"
+#include "FileClashes.h"
 
 #include <atomic>
 #include <mutex>
@@ -8,6 +9,22 @@ std::vector<RenderBatch::Outcome> RenderBatch::run (const std::vector<RenderJob:
                                                     const FinishedCallback& finished)
 {
     std::vector<Outcome> outcomes (jobs.size());
+
+    // Each job checks its own files; only the whole batch shows one job's output landing on
+    // another's input. Then none runs: which of the two ran first would be chance.
+    if (const auto clash = FileClashes::find (jobs); clash.isNotEmpty())
+    {
+        for (size_t index = 0; index < jobs.size(); ++index)
+        {
+            outcomes[index].result = juce::Result::fail (clash);
+
+            if (finished)
+                finished (index, outcomes[index]);
+        }
+
+        return outcomes;
+    }
+
     std::atomic<size_t> nextJob { 0 };
     std::mutex reporting;
 

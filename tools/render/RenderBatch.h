@@ -20,7 +20,8 @@ public:
     using FinishedCallback = std::function<void (size_t jobIndex, const Outcome&)>;
 
     /** Runs them all and answers each one's outcome, in the jobs' order. With threads at 0,
-        as many run at once as the machine has cores. */
+        as many run at once as the machine has cores. A batch in which a job would write over
+        another's input or output (under any name) runs none of them. */
     static std::vector<Outcome> run (const std::vector<RenderJob::Options>& jobs, int threads = 0,
                                      const FinishedCallback& finished = {});
 };

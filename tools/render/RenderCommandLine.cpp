@@ -1,8 +1,7 @@
 #include "RenderCommandLine.h"
+#include "FileClashes.h"
 
 #include <sndfile.h>
-
-#include <map>
 
 namespace
 {
@@ -28,6 +27,65 @@ namespace
 
         result = trimmed.getIntValue();
         return result >= 1 && result <= maximumBlockSize;
+    }
+
+    /** The length of the UTF-8 sequence at text, or 0 where its bytes are not UTF-8 (overlong
+        forms and surrogates included). */
+    int utf8SequenceLength (const unsigned char* text)
+    {
+        const auto lead = text[0];
+        const auto follows = [text] (int i, unsigned char low = 0x80, unsigned char high = 0xbf) {
+            return text[i] >= low && text[i] <= high;
+        };
+
+        if (lead < 0x80)
+            return 1;
+
+        if (lead >= 0xc2 && lead <= 0xdf)
+            return follows (1) ? 2 : 0;
+
+        if (lead >= 0xe0 && lead <= 0xef)
+        {
+            const auto second = lead == 0xe0 ? follows (1, 0xa0) : lead == 0xed ? follows (1, 0x80, 0x9f)
+                                                                                : follows (1);
+            return second && follows (2) ? 3 : 0;
+        }
+
+        if (lead >= 0xf0 && lead <= 0xf4)
+        {
+            const auto second = lead == 0xf0 ? follows (1, 0x90) : lead == 0xf4 ? follows (1, 0x80, 0x8f)
+                                                                                : follows (1);
+            return second && follows (2) && follows (3) ? 4 : 0;
+        }
+
+        return 0;
+    }
+
+    /** The text as UTF-8 when it is that; nothing otherwise, with the text shown in shown, each
+        byte that is not UTF-8 as \xNN. */
+    std::optional<juce::String> readUtf8 (const char* argument, juce::String& shown)
+    {
+        const auto* bytes = reinterpret_cast<const unsigned char*> (argument);
+        std::string printable;
+        bool valid = true;
+
+        for (size_t i = 0; bytes[i] != 0;)
+        {
+            if (const auto length = utf8SequenceLength (bytes + i); length > 0)
+            {
+                printable.append (argument + i, static_cast<size_t> (length));
+                i += static_cast<size_t> (length);
+            }
+            else
+            {
+                printable += "\\x" + juce::String::toHexString (static_cast<int> (bytes[i])).paddedLeft ('0', 2).toStdString();
+                valid = false;
+                ++i;
+            }
+        }
+
+        shown = juce::String::fromUTF8 (printable.c_str());
+        return valid ? std::optional<juce::String> (juce::String::fromUTF8 (argument)) : std::nullopt;
     }
 
     juce::StringArray formatsLibsndfileReads()
@@ -161,8 +219,6 @@ std::optional<RenderCommandLine::Request> RenderCommandLine::parse (const juce::
     if (outputFolder.isNotEmpty())
         request.outputFolder = cwd.getChildFile (outputFolder);
 
-    std::map<juce::String, juce::String> inputByOutput;
-
     for (int i = 0; i < numInputs; ++i)
     {
         auto job = settings;
@@ -180,27 +236,42 @@ std::optional<RenderCommandLine::Request> RenderCommandLine::parse (const juce::
             job.output = request.outputFolder.getChildFile (name);
         }
 
-        if (job.output == job.input)
-        {
-            error = job.output.getFullPathName() + " would replace its own input";
-            return std::nullopt;
-        }
-
-        const auto [entry, isNew] = inputByOutput.emplace (job.output.getFullPathName(), job.input.getFullPathName());
-
-        if (! isNew)
-        {
-            error = entry->second + " and " + job.input.getFullPathName() + " would both be written to " + entry->first;
-            return std::nullopt;
-        }
-
         if (plot.isNotEmpty())
             job.plot = cwd.getChildFile (plot);
 
         request.jobs.push_back (std::move (job));
     }
 
+    // Refused before anything is written, for the whole batch: a file the user keeps is never
+    // the price of a mistyped command.
+    error = FileClashes::find (request.jobs);
+
+    if (error.isNotEmpty())
+        return std::nullopt;
+
     return request;
+}
+
+std::optional<RenderCommandLine::Request> RenderCommandLine::parse (int argc, const char* const* argv, juce::String& error)
+{
+    juce::StringArray arguments;
+
+    for (int i = 1; i < argc; ++i)
+    {
+        juce::String shown;
+        const auto argument = readUtf8 (argv[i], shown);
+
+        if (! argument.has_value())
+        {
+            error = "the name " + shown + " holds bytes that are not UTF-8 (shown as \\xNN): stillwave-render "
+                                          "reads names as UTF-8, so it can neither find nor make that file; rename it in UTF-8";
+            return std::nullopt;
+        }
+
+        arguments.add (*argument);
+    }
+
+    return parse (arguments, error);
 }
 
 juce::String RenderCommandLine::usage()
@@ -216,7 +287,7 @@ juce::String RenderCommandLine::help()
            + usage() + "\n\n"
            "  --threshold T    the threshold knob, from 0 to 1 (0.5 by default)\n"
            "  --off            the effect switched off, as the footswitch does\n"
-           "  --block N        blocks of N samples, as a host's buffer (512 by default)\n"
+           "  --block N        blocks of N samples, as a host's buffer (512 by default, at most 65536)\n"
            "  --format NAME    the output's format, instead of the one its extension names\n"
            "  --out-dir DIR    several inputs: each output goes to DIR, named after its input;\n"
            "                   the files are rendered in parallel, and one that fails leaves the\n"
@@ -224,8 +295,9 @@ juce::String RenderCommandLine::help()
            "  --plot FILE.png  also draws the input's and output's levels and the gain applied\n"
            "  --help, --version\n\n"
            "Mono and stereo files of any sample rate; the output keeps the input's rate and channels.\n"
-           "An output appears only when its whole render succeeded. The exit code is 0 when every\n"
-           "file was rendered, 1 when one failed and 2 for an unusable command line.\n\n"
+           "An output appears only when its whole render succeeded. No input, folder or read-only file\n"
+           "is ever replaced: a command that would (a link to an input included) is refused. The exit\n"
+           "code is 0 when every file was rendered, 1 when one failed and 2 for an unusable command line.\n\n"
            "Reads: " + formatsLibsndfileReads().joinIntoString (", ") + "\n"
            "  (WAV in PCM, 32- and 64-bit float and WAVE_FORMAT_EXTENSIBLE; Ogg Vorbis and Opus)\n"
            "Writes (by extension or --format): " + OutputFormat::getNames().joinIntoString (", ") + "\n"

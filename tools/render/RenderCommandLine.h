@@ -35,6 +35,11 @@ public:
         they are unusable. Relative names are taken from the working folder. */
     static std::optional<Request> parse (const juce::StringArray& arguments, juce::String& error);
 
+    /** The same from the program's own arguments as main receives them, the program's name
+        first. Names are taken as UTF-8: one holding other bytes (a name made under a Latin-1
+        locale) is refused, since no file could be found or made by it. */
+    static std::optional<Request> parse (int argc, const char* const* argv, juce::String& error);
+
     static juce::String usage();
     static juce::String help();
     static juce::String version();

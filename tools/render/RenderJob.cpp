@@ -1,4 +1,5 @@
 #include "RenderJob.h"
+#include "FileClashes.h"
 #include "RenderPlot.h"
 #include "SoundFileReader.h"
 #include "SoundFileWriter.h"
@@ -7,6 +8,8 @@
 #include "processor/ParameterLayout.h"
 
 #include <juce_graphics/juce_graphics.h>
+
+#include <filesystem>
 
 namespace
 {
@@ -27,6 +30,15 @@ namespace
     {
         return juce::String (reader.getSampleRate(), 0) + " Hz " + (reader.getNumChannels() == 1 ? "mono" : "stereo");
     }
+
+    /** Puts the finished file at its target in one step. Unlike the framework's move, which first
+        deletes whatever stands there, this fails on a folder instead of removing it. */
+    bool moveIntoPlace (const juce::TemporaryFile& temporary, const juce::File& target)
+    {
+        std::error_code error;
+        std::filesystem::rename (temporary.getFile().getFullPathName().toStdString(), target.getFullPathName().toStdString(), error);
+        return ! error;
+    }
 }
 
 RenderJob::RenderJob (Options o)
@@ -40,14 +52,25 @@ juce::Result RenderJob::run (const ProgressCallback& progress)
 {
     const auto& input = options.input;
 
+    if (input.isDirectory())
+        return juce::Result::fail ("cannot read " + input.getFullPathName() + ": it is a folder, not a sound file");
+
     if (! input.existsAsFile())
         return juce::Result::fail ("cannot read " + input.getFullPathName() + ": no such file");
+
+    // The command line checks a whole batch at once; a job run on its own checks itself.
+    if (const auto clash = FileClashes::find ({ options }); clash.isNotEmpty())
+        return juce::Result::fail (clash);
 
     juce::String error;
     const auto reader = SoundFileReader::open (input, error);
 
     if (reader == nullptr)
         return juce::Result::fail (error);
+
+    if (reader->isFinerThanFloat())
+        warnings.add (input.getFullPathName() + " is a " + reader->getFormatDescription()
+                      + ": the processor works in 32-bit float, so the render keeps 24 bits of each sample's precision");
 
     if (reader->getNumChannels() < 1 || reader->getNumChannels() > maximumChannels)
         return juce::Result::fail (input.getFullPathName() + " has " + juce::String (reader->getNumChannels())
@@ -72,6 +95,7 @@ juce::Result RenderJob::run (const ProgressCallback& progress)
         return juce::Result::fail (error.replace (temporary.getFile().getFullPathName(), options.output.getFullPathName()));
 
     outputDescription = writer->getFormatDescription();
+    writer->writeMetadata (reader->getMetadata());
 
     std::unique_ptr<RenderPlot> plot;
 
@@ -105,10 +129,19 @@ juce::Result RenderJob::run (const ProgressCallback& progress)
             return juce::Result::fail ("cannot write the picture " + options.plot.getFullPathName());
     }
 
-    if (! temporary.overwriteTargetFileWithTemporary())
+    // What stands at the targets may have changed while the file rendered.
+    for (const auto& [target, what] : { std::pair (options.output, "the output"), std::pair (options.plot, "the picture") })
+    {
+        const auto problem = target != juce::File() ? FileClashes::whyNotReplaceable (target, what) : juce::String();
+
+        if (problem.isNotEmpty())
+            return juce::Result::fail (problem);
+    }
+
+    if (! moveIntoPlace (temporary, options.output))
         return juce::Result::fail ("cannot write " + options.output.getFullPathName());
 
-    if (temporaryPlot != nullptr && ! temporaryPlot->overwriteTargetFileWithTemporary())
+    if (temporaryPlot != nullptr && ! moveIntoPlace (*temporaryPlot, options.plot))
         return juce::Result::fail ("cannot write the picture " + options.plot.getFullPathName());
 
     return juce::Result::ok();
@@ -170,6 +203,16 @@ juce::Result RenderJob::render (SoundFileReader& reader, SoundFileWriter& writer
 
     if (framesRendered == 0)
         return juce::Result::fail (options.input.getFullPathName() + " holds no audio to render");
+
+    if (reader.hadUnfinishedHeader())
+        warnings.add (options.input.getFullPathName() + "'s header was never finished (its sizes say 0, as a recorder "
+                      + "that stopped without closing the file leaves them); rendered the " + juce::String (framesRendered)
+                      + " frames it holds");
+
+    if (const auto clipped = writer.getClippedSamples(); clipped > 0)
+        warnings.add (juce::String (clipped) + (clipped == 1 ? " sample" : " samples") + " beyond full scale clipped in "
+                      + options.output.getFullPathName() + " (" + writer.getFormatDescription()
+                      + " stores nothing louder); a float format such as .wav keeps them");
 
     // A file cut short (a recorder that crashed) is rendered as far as it goes, not padded out.
     if (framesRendered < promised)

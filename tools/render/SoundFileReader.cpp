@@ -1,6 +1,7 @@
 #include "SoundFileReader.h"
 #include "HeaderFrameCount.h"
 #include "OutputFormat.h"
+#include "UnfinishedWaveFile.h"
 
 std::unique_ptr<SoundFileReader> SoundFileReader::open (const juce::File& file, juce::String& error)
 {
@@ -14,6 +15,27 @@ std::unique_ptr<SoundFileReader> SoundFileReader::open (const juce::File& file, 
         return nullptr;
     }
 
+    // A recorder that never finished the header leaves sizes of 0, and libsndfile then sees no
+    // audio; read with the sizes of what is there, the file gives its audio after all.
+    std::unique_ptr<UnfinishedWaveFile> unfinished;
+
+    if (info.frames == 0 && (unfinished = UnfinishedWaveFile::open (file)) != nullptr)
+    {
+        SF_INFO completedInfo {};
+        SndfilePointer completed (unfinished->openForReading (completedInfo));
+
+        if (completed != nullptr && completedInfo.frames > 0)
+        {
+            handle = std::move (completed);
+            info = completedInfo;
+        }
+        else
+        {
+            completed.reset();
+            unfinished.reset();
+        }
+    }
+
     // libsndfile reads integer files as floats scaled to -1 ... 1; float files come through
     // as stored, louder than full scale included.
     auto framesPromised = info.frames;
@@ -21,12 +43,28 @@ std::unique_ptr<SoundFileReader> SoundFileReader::open (const juce::File& file, 
     if (const auto headerFrames = HeaderFrameCount::read (file))
         framesPromised = std::max<juce::int64> (framesPromised, *headerFrames);
 
-    return std::unique_ptr<SoundFileReader> (new SoundFileReader (std::move (handle), info, framesPromised));
+    auto metadata = SoundFileMetadata::readFrom (handle.get());
+    return std::unique_ptr<SoundFileReader> (
+        new SoundFileReader (std::move (unfinished), std::move (handle), info, framesPromised, std::move (metadata)));
 }
 
-SoundFileReader::SoundFileReader (SndfilePointer h, const SF_INFO& i, juce::int64 promised)
-    : handle (std::move (h)), info (i), framesPromised (promised)
+SoundFileReader::SoundFileReader (std::unique_ptr<UnfinishedWaveFile> u, SndfilePointer h, const SF_INFO& i,
+                                  juce::int64 promised, SoundFileMetadata m)
+    : unfinishedWave (std::move (u)), handle (std::move (h)), info (i), framesPromised (promised), metadata (std::move (m))
 {
+}
+
+SoundFileReader::~SoundFileReader() = default;
+
+bool SoundFileReader::isFinerThanFloat() const noexcept
+{
+    switch (info.format & SF_FORMAT_SUBMASK)
+    {
+        case SF_FORMAT_PCM_32:
+        case SF_FORMAT_DOUBLE:
+        case SF_FORMAT_ALAC_32: return true;
+        default: return false;
+    }
 }
 
 juce::String SoundFileReader::getFormatDescription() const

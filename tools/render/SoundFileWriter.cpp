@@ -39,6 +39,21 @@ std::unique_ptr<SoundFileWriter> SoundFileWriter::create (const juce::File& file
 SoundFileWriter::SoundFileWriter (SndfilePointer h, int format, int channels)
     : handle (std::move (h)), sndfileFormat (format), numChannels (channels)
 {
+    switch (sndfileFormat & SF_FORMAT_SUBMASK)
+    {
+        case SF_FORMAT_PCM_S8:
+        case SF_FORMAT_PCM_U8:
+        case SF_FORMAT_PCM_16:
+        case SF_FORMAT_PCM_24:
+        case SF_FORMAT_PCM_32: storesIntegers = true; break;
+        default: break;
+    }
+}
+
+void SoundFileWriter::writeMetadata (const SoundFileMetadata& metadata)
+{
+    if (handle != nullptr)
+        metadata.writeTo (handle.get());
 }
 
 juce::String SoundFileWriter::getFormatDescription() const
@@ -59,6 +74,9 @@ bool SoundFileWriter::write (const juce::AudioBuffer<float>& source, int numFram
 
         for (int i = 0; i < numFrames; ++i)
             interleaved[static_cast<size_t> (i * numChannels + channel)] = samples[i];
+
+        if (storesIntegers)
+            clippedSamples += std::count_if (samples, samples + numFrames, [] (float sample) { return std::abs (sample) > 1.0f; });
     }
 
     return sf_writef_float (handle.get(), interleaved.data(), numFrames) == numFrames;

@@ -110,13 +110,8 @@ namespace
 
 int main (int argc, char* argv[])
 {
-    juce::StringArray arguments;
-
-    for (int i = 1; i < argc; ++i)
-        arguments.add (juce::String::fromUTF8 (argv[i]));
-
     juce::String error;
-    const auto request = RenderCommandLine::parse (arguments, error);
+    const auto request = RenderCommandLine::parse (argc, argv, error);
 
     if (! request)
     {

@@ -82,3 +82,40 @@ TEST (RenderBatch, EachFileComesOutAsAloneAndAFailureLeavesTheOthersToFinish)
 
     folder.deleteRecursively();
 }
+
+// One job's output that is another's input under another name: whichever ran first would decide
+// what the other read. The batch runs neither.
+TEST (RenderBatch, ABatchWhoseJobsWouldWriteOverEachOthersFilesRunsNone)
+{
+    const juce::TemporaryFile folderName;
+    const auto folder = folderName.getFile();
+    ASSERT_TRUE (folder.getChildFile ("out").createDirectory());
+    ASSERT_TRUE (write (folder.getChildFile ("one.wav"), testSignal (1, 3000), 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    ASSERT_TRUE (folder.getChildFile ("one.wav").createSymbolicLink (folder.getChildFile ("link.wav"), true));
+    juce::MemoryBlock original;
+    ASSERT_TRUE (folder.getChildFile ("one.wav").loadFileAsData (original));
+
+    std::vector<RenderJob::Options> jobs (2);
+    jobs[0].input = folder.getChildFile ("one.wav");
+    jobs[0].output = folder.getChildFile ("out/one.wav");
+    jobs[1].input = folder.getChildFile ("out/one.wav");
+    jobs[1].output = folder.getChildFile ("link.wav");
+
+    size_t reported = 0;
+    const auto outcomes = RenderBatch::run (jobs, 2, [&] (size_t, const RenderBatch::Outcome&) { ++reported; });
+
+    ASSERT_EQ (outcomes.size(), 2u);
+    EXPECT_EQ (reported, 2u);
+
+    for (const auto& outcome : outcomes)
+    {
+        EXPECT_TRUE (outcome.result.failed());
+        EXPECT_TRUE (outcome.result.getErrorMessage().contains ("would replace the input")) << outcome.result.getErrorMessage();
+    }
+
+    juce::MemoryBlock after;
+    EXPECT_TRUE (folder.getChildFile ("one.wav").loadFileAsData (after) && after == original);
+    EXPECT_TRUE (folder.getChildFile ("link.wav").isSymbolicLink());
+    EXPECT_FALSE (folder.getChildFile ("out/one.wav").exists());
+    folder.deleteRecursively();
+}

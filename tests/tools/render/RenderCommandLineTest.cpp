@@ -54,6 +54,19 @@ TEST (RenderCommandLine, SeveralInputsGoIntoTheFolderEachNamedAfterItself)
     }
 }
 
+TEST (RenderCommandLine, TheBlockSizeRunsFromOneTo65536)
+{
+    for (const auto* size : { "1", "65536", "065536" })
+    {
+        juce::String error;
+        const auto request = RenderCommandLine::parse ({ "in.wav", "out.wav", "--block", size }, error);
+        ASSERT_TRUE (request.has_value()) << size << ": " << error;
+        EXPECT_EQ (request->jobs.front().blockSize, juce::String (size).getIntValue());
+    }
+
+    EXPECT_TRUE (RenderCommandLine::help().contains ("at most 65536"));
+}
+
 TEST (RenderCommandLine, HelpAndVersionAnswerWhateverElseIsGiven)
 {
     juce::String error;
@@ -87,6 +100,8 @@ TEST (RenderCommandLine, RefusesBadCommandLines)
         { { "in.wav", "out.wav", "--threshold" }, "threshold" },
         { { "in.wav", "out.wav", "--block", "0" }, "block size" },
         { { "in.wav", "out.wav", "--block", "12x" }, "block size" },
+        { { "in.wav", "out.wav", "--block", "65537" }, "block size" },
+        { { "in.wav", "out.wav", "--block", "1000000" }, "block size" },
         { { "in.wav", "out.wav", "--loud" }, "unknown option --loud" },
         { { "in.wav", "out.wav", "--format", "cassette" }, "--format takes one of" },
         { { "in.wav", "out.wav", "--format" }, "--format takes one of" },
@@ -107,4 +122,35 @@ TEST (RenderCommandLine, RefusesBadCommandLines)
         EXPECT_FALSE (RenderCommandLine::parse (c.arguments, error).has_value()) << c.arguments.joinIntoString (" ");
         EXPECT_TRUE (error.contains (c.expectedMessage)) << c.arguments.joinIntoString (" ") << ": " << error;
     }
+}
+
+// Names are UTF-8; a name holding other bytes could be neither found nor made, and is refused
+// with its bytes shown rather than as a file of no known format.
+TEST (RenderCommandLine, ANameThatIsNotUtf8IsRefusedSayingSo)
+{
+    {
+        const char* argv[] = { "stillwave-render", "in.wav", "caf\xe9.wav" };
+        juce::String error;
+        EXPECT_FALSE (RenderCommandLine::parse (3, argv, error).has_value());
+        EXPECT_TRUE (error.contains ("caf\\xe9.wav")) << error;
+        EXPECT_TRUE (error.contains ("not UTF-8")) << error;
+    }
+
+    // Sequences that look like UTF-8 but are not: a lone continuation byte, a cut sequence, an
+    // overlong form and a surrogate.
+    for (const char* name : { "a\x80.wav", "a\xc3.wav", "a\xc0\xaf.wav", "a\xed\xa0\x80.wav" })
+    {
+        const char* argv[] = { "stillwave-render", name, "out.wav" };
+        juce::String error;
+        EXPECT_FALSE (RenderCommandLine::parse (3, argv, error).has_value()) << name;
+        EXPECT_TRUE (error.contains ("not UTF-8")) << error;
+    }
+
+    const char* argv[] = { "stillwave-render", "caf\xc3\xa9.wav", "\xe6\xbc\xa2\xf0\x9f\x8e\xb8.flac", "--threshold", "0.3" };
+    juce::String error;
+    const auto request = RenderCommandLine::parse (5, argv, error);
+    ASSERT_TRUE (request.has_value()) << error;
+    EXPECT_EQ (request->jobs.front().input.getFileName(), juce::String::fromUTF8 ("caf\xc3\xa9.wav"));
+    EXPECT_EQ (request->jobs.front().output.getFileName(), juce::String::fromUTF8 ("\xe6\xbc\xa2\xf0\x9f\x8e\xb8.flac"));
+    EXPECT_FLOAT_EQ (request->jobs.front().threshold, 0.3f);
 }

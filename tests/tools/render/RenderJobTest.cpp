@@ -196,6 +196,7 @@ TEST_F (RenderJobFiles, FailuresExplainThemselvesAndLeaveTheOutputAlone)
     ASSERT_TRUE (folder.getChildFile ("notes.txt").replaceWithText ("these are not samples"));
     ASSERT_TRUE (write (folder.getChildFile ("surround.wav"), testSignal (3, 100), 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
     ASSERT_TRUE (write (folder.getChildFile ("at44k.wav"), testSignal (1, 1000), 44100, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    ASSERT_TRUE (folder.getChildFile ("a-folder").createDirectory());
 
     struct Case
     {
@@ -206,6 +207,7 @@ TEST_F (RenderJobFiles, FailuresExplainThemselvesAndLeaveTheOutputAlone)
     };
     const Case cases[] = {
         { "missing.wav", "out.wav", nullptr, "no such file" },
+        { "a-folder", "out.wav", nullptr, "it is a folder, not a sound file" },
         { "notes.txt", "out.wav", nullptr, "not an audio file" },
         { "surround.wav", "out.wav", nullptr, "3 channels" },
         { "at44k.wav", "out.xyz", nullptr, "cannot tell the format" },
@@ -310,6 +312,111 @@ TEST_F (RenderJobFiles, AFileWithAHeaderButNoFramesIsAnError)
     EXPECT_FALSE (folder.getChildFile ("out.wav").exists());
 }
 
+namespace
+{
+    /** Where a chunk's tag starts in a WAV file's bytes. */
+    size_t findChunk (const juce::MemoryBlock& bytes, const char* tag)
+    {
+        const auto* begin = static_cast<const char*> (bytes.getData());
+        return static_cast<size_t> (std::search (begin + 12, begin + bytes.getSize(), tag, tag + 4) - begin);
+    }
+
+    template <typename Integer>
+    void putLittleEndian (juce::MemoryBlock& bytes, size_t offset, Integer value)
+    {
+        for (size_t i = 0; i < sizeof (Integer); ++i)
+            bytes[offset + i] = static_cast<char> ((static_cast<juce::uint64> (value) >> (8 * i)) & 0xff);
+    }
+}
+
+// The header a recorder writes before the audio and never finishes when it crashes: the RIFF and
+// data sizes (or RF64's 64-bit ones) still 0. The audio after it is rendered, with one warning;
+// a header with nothing after it, or a finished file with an empty data chunk, holds none.
+TEST_F (RenderJobFiles, AWaveWhoseHeaderWasNeverFinishedIsRenderedAsFarAsItGoes)
+{
+    struct Case
+    {
+        const char* name;
+        int format;
+        int numChannels;
+        int frames;     // written, before the header is undone
+        int framesHeld; // 0: the file holds no audio
+        enum
+        {
+            zeroSizes,
+            zeroSizesNothingAfter,
+            finishedButEmpty
+        } damage;
+    };
+    const Case cases[] = {
+        { "pcm16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 3 * 48000, 3 * 48000, Case::zeroSizes },
+        { "float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 30000, 30000, Case::zeroSizes },
+        { "rf64.wav", SF_FORMAT_RF64 | SF_FORMAT_PCM_24, 2, 30000, 30000, Case::zeroSizes },
+        { "header-only.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 0, 0, Case::zeroSizesNothingAfter },
+        { "empty-then-list.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 0, 0, Case::finishedButEmpty },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = folder.getChildFile (c.name);
+        const auto input = testSignal (c.numChannels, std::max (c.frames, 1));
+        ASSERT_TRUE (write (file, input, 48000, c.format));
+        const auto held = read (file);
+
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        const auto data = findChunk (bytes, "data");
+        ASSERT_LT (data, bytes.getSize());
+
+        if (c.damage == Case::finishedButEmpty)
+        {
+            // An empty data chunk, then a chunk of text the RIFF size covers: not audio.
+            bytes.setSize (data + 8);
+            putLittleEndian<juce::uint32> (bytes, data + 4, 0);
+            bytes.append ("LIST\x10\0\0\0INFOICMT\x04\0\0\0hum\0", 24);
+            putLittleEndian<juce::uint32> (bytes, 4, static_cast<juce::uint32> (bytes.getSize() - 8));
+        }
+        else if ((c.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_RF64)
+        {
+            const auto ds64 = findChunk (bytes, "ds64");
+            ASSERT_LT (ds64, data);
+            putLittleEndian<juce::int64> (bytes, ds64 + 8, 0);
+            putLittleEndian<juce::int64> (bytes, ds64 + 16, 0);
+        }
+        else
+        {
+            putLittleEndian<juce::uint32> (bytes, 4, 0);
+            putLittleEndian<juce::uint32> (bytes, data + 4, 0);
+
+            if (c.damage == Case::zeroSizesNothingAfter)
+                bytes.setSize (data + 8);
+        }
+
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        const auto output = juce::String ("out-") + c.name;
+        RenderJob job (options (c.name, output));
+        const auto result = job.run();
+
+        if (c.framesHeld == 0)
+        {
+            EXPECT_TRUE (result.failed());
+            EXPECT_TRUE (result.getErrorMessage().contains ("holds no audio")) << result.getErrorMessage();
+            EXPECT_FALSE (folder.getChildFile (output).exists());
+            continue;
+        }
+
+        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+        ASSERT_EQ (job.getWarnings().size(), 1) << job.getWarnings().joinIntoString ("\n");
+        EXPECT_TRUE (job.getWarnings()[0].contains ("never finished")) << job.getWarnings()[0];
+        EXPECT_TRUE (job.getWarnings()[0].contains ("rendered the " + juce::String (c.framesHeld) + " frames")) << job.getWarnings()[0];
+
+        ASSERT_EQ (held.audio.getNumSamples(), c.framesHeld);
+        EXPECT_EQ (firstDifference (read (folder.getChildFile (output)).audio, processDirectly (held.audio, 48000, 512, 0.5f)), -1);
+    }
+}
+
 TEST_F (RenderJobFiles, SwitchedOffTheRenderIsTheInputUntouched)
 {
     // Overs included: a float file may go beyond full scale, and nothing may limit them.
@@ -320,10 +427,12 @@ TEST_F (RenderJobFiles, SwitchedOffTheRenderIsTheInputUntouched)
     auto o = options ("in.wav", "out.wav");
     o.effectOn = false;
     o.threshold = 1.0f; // the strongest reduction, were it on
-    const auto result = RenderJob (o).run();
+    RenderJob job (o);
+    const auto result = job.run();
     ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
 
     EXPECT_EQ (firstDifference (read (o.output).audio, input), -1);
+    EXPECT_TRUE (job.getWarnings().isEmpty()) << "a float output clips nothing: " << job.getWarnings().joinIntoString ("\n");
 }
 
 TEST_F (RenderJobFiles, OversGoingIntoAnIntegerFormatAreClippedNotWrappedRound)
@@ -337,7 +446,16 @@ TEST_F (RenderJobFiles, OversGoingIntoAnIntegerFormatAreClippedNotWrappedRound)
 
     auto o = options ("in.wav", "out.flac");
     o.effectOn = false;
-    ASSERT_TRUE (RenderJob (o).run().wasOk());
+    RenderJob job (o);
+    ASSERT_TRUE (job.run().wasOk());
+
+    // Said in one line, with how many.
+    const auto overs = std::count_if (input.getReadPointer (0), input.getReadPointer (0) + input.getNumSamples(),
+                                      [] (float sample) { return std::abs (sample) > 1.0f; });
+    ASSERT_GT (overs, 1000);
+    ASSERT_EQ (job.getWarnings().size(), 1) << job.getWarnings().joinIntoString ("\n");
+    EXPECT_TRUE (job.getWarnings()[0].startsWith (juce::String (overs) + " samples beyond full scale clipped")) << job.getWarnings()[0];
+    EXPECT_TRUE (job.getWarnings()[0].contains ("24-bit FLAC")) << job.getWarnings()[0];
 
     const auto output = read (o.output);
     ASSERT_EQ (output.audio.getNumSamples(), input.getNumSamples());
@@ -367,4 +485,175 @@ TEST_F (RenderJobFiles, ThePictureIsWrittenBesideTheRenderAndOnlyWithIt)
     failing.plot = folder.getChildFile ("plot2.png");
     EXPECT_TRUE (RenderJob (failing).run().failed());
     EXPECT_FALSE (failing.plot.exists());
+}
+
+// Samples finer than the processor's 32-bit float lose their last bits on the way in: said once,
+// in one line, for those files only.
+TEST_F (RenderJobFiles, InputsFinerThanFloatAreSaidToLosePrecisionOnce)
+{
+    struct Case
+    {
+        const char* name;
+        int format;
+        bool finer;
+    };
+    const Case cases[] = {
+        { "pcm32.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_32, true },
+        { "double.wav", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, true },
+        { "double.aiff", SF_FORMAT_AIFF | SF_FORMAT_DOUBLE, true },
+        { "pcm24.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, false },
+        { "float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, false },
+        { "pcm24.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (write (folder.getChildFile (c.name), testSignal (2, 40000), 48000, c.format));
+
+        auto o = options (c.name, "out.wav");
+        o.blockSize = 64;
+        RenderJob job (o);
+        ASSERT_TRUE (job.run().wasOk());
+
+        if (! c.finer)
+        {
+            EXPECT_TRUE (job.getWarnings().isEmpty()) << job.getWarnings().joinIntoString ("\n");
+            continue;
+        }
+
+        ASSERT_EQ (job.getWarnings().size(), 1) << job.getWarnings().joinIntoString ("\n");
+        EXPECT_TRUE (job.getWarnings()[0].contains (c.name)) << job.getWarnings()[0];
+        EXPECT_TRUE (job.getWarnings()[0].contains ("keeps 24 bits")) << job.getWarnings()[0];
+    }
+}
+
+// The largest block the command line takes is a block a host may hand over: the render is what
+// the processor makes of blocks that long.
+TEST_F (RenderJobFiles, TheLargestBlockRendersAsAHostWouldProcessIt)
+{
+    const auto input = testSignal (2, 150000);
+    ASSERT_TRUE (write (folder.getChildFile ("in.wav"), input, 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+
+    auto o = options ("in.wav", "out.wav");
+    o.blockSize = 65536;
+    ASSERT_TRUE (RenderJob (o).run().wasOk());
+
+    EXPECT_EQ (firstDifference (read (o.output).audio, processDirectly (input, 48000, 65536, 0.5f)), -1);
+}
+
+// What a file says besides its audio goes with it, wherever the output's format has a place for
+// it: the strings, the cue markers and a broadcast WAV's description and time reference.
+TEST_F (RenderJobFiles, TheOutputCarriesTheInputsTitleMarkersAndTheRest)
+{
+    const std::pair<int, const char*> strings[] = {
+        { SF_STR_TITLE, "Take 3" },
+        { SF_STR_ARTIST, "The Quiet Ones" },
+        { SF_STR_COMMENT, "amp on 4, bridge pickup" },
+        { SF_STR_COPYRIGHT, "(c) 2026" },
+        { SF_STR_DATE, "2026-12-13" },
+        { SF_STR_GENRE, "Blues" },
+    };
+    const juce::uint32 cueFrames[] = { 1000, 7000, 15000 };
+
+    {
+        SF_INFO info {};
+        info.samplerate = 48000;
+        info.channels = 2;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+        auto* handle = sf_open (folder.getChildFile ("in.wav").getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+        ASSERT_NE (handle, nullptr);
+
+        for (const auto& [type, text] : strings)
+            ASSERT_EQ (sf_set_string (handle, type, text), 0) << text;
+
+        SF_CUES cues {};
+        cues.cue_count = 3;
+
+        for (juce::uint32 i = 0; i < 3; ++i)
+        {
+            auto& cue = cues.cue_points[i];
+            cue.indx = static_cast<int32_t> (i + 1);
+            cue.position = cue.sample_offset = cueFrames[i];
+            cue.fcc_chunk = 0x61746164; // "data"
+        }
+
+        ASSERT_EQ (sf_command (handle, SFC_SET_CUE, &cues, sizeof (cues)), SF_TRUE);
+
+        SF_BROADCAST_INFO broadcast {};
+        std::strcpy (broadcast.description, "Stage left, second set");
+        std::strcpy (broadcast.originator, "Field recorder");
+        broadcast.time_reference_low = 123456789;
+        ASSERT_EQ (sf_command (handle, SFC_SET_BROADCAST_INFO, &broadcast, sizeof (broadcast)), SF_TRUE);
+
+        const auto audio = testSignal (2, 20000);
+        std::vector<float> interleaved (40000);
+
+        for (int i = 0; i < 20000; ++i)
+            for (int channel = 0; channel < 2; ++channel)
+                interleaved[static_cast<size_t> (i * 2 + channel)] = audio.getSample (channel, i);
+
+        ASSERT_EQ (sf_writef_float (handle, interleaved.data(), 20000), 20000);
+        ASSERT_EQ (sf_close (handle), 0);
+    }
+
+    // Where each format keeps them, as libsndfile writes it: an AIFF has no date or genre, and
+    // FLAC, Ogg and CAF have no markers.
+    struct Case
+    {
+        const char* output;
+        std::vector<int> stringsLacking;
+        bool cues, broadcast;
+    };
+    const Case cases[] = {
+        { "out.wav", {}, true, true },
+        { "out.aiff", { SF_STR_DATE, SF_STR_GENRE }, true, false },
+        { "out.flac", {}, false, false },
+        { "out.ogg", {}, false, false },
+        { "out.caf", {}, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.output);
+        RenderJob job (options ("in.wav", c.output));
+        const auto result = job.run();
+        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+
+        SF_INFO info {};
+        auto* handle = sf_open (folder.getChildFile (c.output).getFullPathName().toRawUTF8(), SFM_READ, &info);
+        ASSERT_NE (handle, nullptr);
+
+        for (const auto& [type, text] : strings)
+        {
+            if (std::find (c.stringsLacking.begin(), c.stringsLacking.end(), type) == c.stringsLacking.end())
+            {
+                EXPECT_STREQ (sf_get_string (handle, type), text);
+            }
+        }
+
+        SF_CUES cues {};
+        const auto hasCues = sf_command (handle, SFC_GET_CUE, &cues, sizeof (cues)) == SF_TRUE;
+        EXPECT_EQ (hasCues && cues.cue_count > 0, c.cues);
+
+        if (c.cues)
+        {
+            ASSERT_EQ (cues.cue_count, 3u);
+
+            for (size_t i = 0; i < 3; ++i)
+                EXPECT_EQ (cues.cue_points[i].sample_offset, cueFrames[i]) << i;
+        }
+
+        SF_BROADCAST_INFO broadcast {};
+        EXPECT_EQ (sf_command (handle, SFC_GET_BROADCAST_INFO, &broadcast, sizeof (broadcast)) == SF_TRUE, c.broadcast);
+
+        if (c.broadcast)
+        {
+            EXPECT_STREQ (broadcast.description, "Stage left, second set");
+            EXPECT_STREQ (broadcast.originator, "Field recorder");
+            EXPECT_EQ (broadcast.time_reference_low, 123456789u);
+        }
+
+        sf_close (handle);
+    }
 }

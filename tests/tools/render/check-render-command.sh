@@ -55,8 +55,44 @@ cp clip.flac again.flac
 expect_exit 0 clip.flac again.flac --out-dir "out with spaces" --format aiff --threshold 0.7
 [ -s "out with spaces/clip.aiff" ] && [ -s "out with spaces/again.aiff" ] || fail "--format did not name the outputs"
 
+# A command that would destroy a file the user keeps is refused whole, with exit code 2, and
+# leaves every file as it was: links to an input, a linked output folder, the picture naming the
+# output, a folder or a read-only file where the output would go.
+mkdir keep empty
+cp clip.wav keep/take.wav
+cp clip.wav keep/second.wav
+ln -s take.wav keep/symlink.wav
+ln keep/take.wav keep/hardlink.wav
+ln -s keep linked
+cp clip.flac kept.flac && chmod 444 kept.flac
+sha256sum keep/take.wav keep/second.wav kept.flac > sums
+state() { ls -A; ls -l --time-style=full-iso keep empty kept.flac linked; }
+before=$(state)
+
+refuse() {
+    local expected=$1
+    shift
+    expect_exit 2 "$@"
+    grep -q -- "$expected" stderr || fail "stillwave-render $* does not say \"$expected\""
+    sha256sum -c --quiet sums > /dev/null || fail "stillwave-render $* changed a file"
+    [ "$(state)" = "$before" ] || fail "stillwave-render $* left the folders changed"
+}
+
+refuse "would replace its own input" keep/symlink.wav keep/take.wav
+refuse "would replace its own input" keep/hardlink.wav keep/take.wav
+refuse "would replace its own input" keep/take.wav keep/second.wav --out-dir linked
+refuse "would replace the output" clip.wav picture.png --format wav --plot picture.png
+refuse "is a folder" clip.wav empty
+refuse "read-only" clip.wav kept.flac
+
+# Names that are not what they should be are told as such.
+expect_exit 1 keep out.wav
+grep -q "is a folder, not a sound file" stderr || fail "a folder as input: $(cat stderr)"
+expect_exit 2 clip.wav "$(printf 'caf\xe9.wav')"
+grep -q 'caf\\xe9.wav.*not UTF-8' stderr || fail "a name that is not UTF-8: $(cat stderr)"
+
 # The picture needs no display.
 env -u DISPLAY -u WAYLAND_DISPLAY "$render" clip.wav plotted.wav --plot plot.png > stdout 2> stderr || fail "--plot without a display"
 file plot.png | grep -q "PNG image data, 1200 x 640" || fail "the picture is not a 1200 x 640 PNG: $(file plot.png)"
 
-echo "stillwave-render: version, help, exit codes, a folder of renders with one failure, and a picture without a display"
+echo "stillwave-render: version, help, exit codes, a folder of renders with one failure, refusals that leave every file alone, and a picture without a display"
