@@ -188,6 +188,10 @@ fi
 cmake -S "$expat_cmake_dir" -B "$work/expat" "${cmake_cross[@]}" \
     -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF \
     -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_PKGCONFIG=OFF -DEXPAT_MSVC_STATIC_CRT=OFF > "$work/expat.log"
+# Debian's security fixes test "#if XML_DTD == 1", as its own (autotools) build defines it; the
+# CMake build's configuration header defines it empty. Same features, the value the code expects.
+sed -i 's/^#define XML_DTD$/#define XML_DTD 1/' "$work/expat/expat_config.h"
+grep -q '^#define XML_DTD 1$' "$work/expat/expat_config.h"
 cmake --build "$work/expat" --parallel "$jobs" >> "$work/expat.log"
 cmake --install "$work/expat" >> "$work/expat.log"
 
