@@ -114,10 +114,30 @@ private:
         auto& check = from (userData);
         check.rootStarted = true;
 
-        if (++check.depth > maximumDepth)
+        if (++check.depth > maximumDepth || ! namesAreAscii (name, attributes))
             check.refuse();
         else if (check.outline != nullptr)
             check.addToOutline (name, attributes);
+    }
+
+    /** Which characters beyond ASCII the framework's parser takes into a name depends on the
+        process's locale, which the host sets; our documents name everything in ASCII. */
+    static bool namesAreAscii (const XML_Char* name, const XML_Char** attributes)
+    {
+        const auto isAscii = [] (const XML_Char* text)
+        {
+            for (; *text != 0; ++text)
+                if (static_cast<unsigned char> (*text) >= 0x80)
+                    return false;
+
+            return true;
+        };
+
+        for (auto** attribute = attributes; *attribute != nullptr; attribute += 2)
+            if (! isAscii (*attribute))
+                return false;
+
+        return isAscii (name);
     }
 
     static void XMLCALL elementEnded (void* userData, const XML_Char*)

@@ -34,7 +34,8 @@ public:
     /** Whether the text may reach the framework's parser: well-formed XML with one root element,
         at most maximumDepth levels deep and maximumBytes long, with no document type (whose
         entities could expand without bound), no processing instruction once the root has begun
-        (the framework's parser can loop on one), and no attribute named twice in a tag. */
+        (the framework's parser can loop on one), no attribute named twice in a tag, and names in
+        ASCII alone. */
     static bool admits (const char* utf8, size_t numBytes);
 
     /** An element as expat read it: its name, its attributes in order, its child elements. */

@@ -112,6 +112,8 @@ TEST (ProcessorHostileState, ShortOrMalformedChunksChangeNothing)
     cases.push_back ({ "a processing instruction after the root", envelope (R"(<Hushline currentPreset="5"/><?pi?>)") });
     cases.push_back ({ "one byte more than the gate admits", envelope (sizedTo (XmlDocumentGate::maximumBytes + 1)) });
     cases.push_back ({ "the character number zero", envelope (R"(<Hushline currentPreset="5" a="&#0;"/>)") });
+    cases.push_back ({ "a name beyond ASCII, which the framework reads by the locale",
+                       envelope ("<Hushline currentPreset=\"5\"><PAR\xc5\xb2 id=\"is_on\" value=\"0\"/></Hushline>") });
     cases.push_back ({ "a control character as itself", envelope ("<Hushline currentPreset=\"5\" a=\"\x01\"/>") });
 
     for (const auto& [name, block] : cases)
