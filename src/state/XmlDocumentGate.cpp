@@ -124,8 +124,7 @@ private:
         process's locale, which the host sets; our documents name everything in ASCII. */
     static bool namesAreAscii (const XML_Char* name, const XML_Char** attributes)
     {
-        const auto isAscii = [] (const XML_Char* text)
-        {
+        const auto isAscii = [] (const XML_Char* text) {
             for (; *text != 0; ++text)
                 if (static_cast<unsigned char> (*text) >= 0x80)
                     return false;
