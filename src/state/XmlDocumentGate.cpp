@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace
 {
@@ -190,9 +191,19 @@ private:
     JUCE_DECLARE_NON_COPYABLE (ExpatCheck)
 };
 
+namespace
+{
+    /** Text the framework's parser reads nothing from, though expat would: it takes a byte-order
+        mark for the start of text before the root, and finds no document. */
+    bool startsWithByteOrderMark (const char* utf8, size_t numBytes)
+    {
+        return numBytes >= 3 && std::string_view (utf8, 3) == "\xef\xbb\xbf";
+    }
+}
+
 bool XmlDocumentGate::admits (const char* utf8, size_t numBytes)
 {
-    if (utf8 == nullptr || numBytes > maximumBytes)
+    if (utf8 == nullptr || numBytes > maximumBytes || startsWithByteOrderMark (utf8, numBytes))
         return false;
 
     return ExpatCheck (nullptr).admits (withControlCharacterReferencesAsSpaces (utf8, numBytes));
@@ -202,7 +213,7 @@ bool XmlDocumentGate::admits (const char* utf8, size_t numBytes, Outline& outlin
 {
     outline = {};
 
-    if (utf8 == nullptr || numBytes > maximumBytes)
+    if (utf8 == nullptr || numBytes > maximumBytes || startsWithByteOrderMark (utf8, numBytes))
         return false;
 
     return ExpatCheck (&outline).admits (withControlCharacterReferencesAsSpaces (utf8, numBytes));

@@ -95,3 +95,13 @@ TEST (XmlDocumentGate, ExpatReadsTheElementsTheFrameworkReads)
             EXPECT_EQ (outline.children[i].name, childNames[i]);
     }
 }
+
+TEST (XmlDocumentGate, RefusesTheTextsTheFrameworkReadsNoDocumentFrom)
+{
+    // A byte-order mark: expat reads past it, the framework takes it for text before the root.
+    const std::string withMark = "\xef\xbb\xbf<Hushline/>";
+
+    ASSERT_EQ (juce::parseXML (juce::String::fromUTF8 (withMark.data(), static_cast<int> (withMark.size()))), nullptr);
+    EXPECT_FALSE (XmlDocumentGate::admits (withMark.data(), withMark.size()));
+    EXPECT_TRUE (XmlDocumentGate::admits (withMark.data() + 3, withMark.size() - 3));
+}
