@@ -195,7 +195,7 @@ juce::String AudioDeviceKeeper::describe() const
         }
 
         case State::serverGone:
-            return "The JACK server stopped: no sound. Reconnecting when it is back...";
+            return "JACK server stopped: reconnecting when it returns";
 
         case State::waitingForServer:
             return "No audio device running: waiting for a JACK server...";
@@ -204,5 +204,5 @@ juce::String AudioDeviceKeeper::describe() const
             break;
     }
 
-    return "No audio device running: choose one in Options > Audio/MIDI Settings";
+    return "No audio device running: see Options, Audio/MIDI Settings";
 }
