@@ -6,7 +6,9 @@
 
 namespace
 {
+#if JUCE_LINUX || JUCE_BSD
     void ignoreLibraryMessage (const char*) {}
+#endif
 
     // The name the probe shows in a patchbay for the moment it exists.
     constexpr const char* probeClientName = "Stillwave probe";

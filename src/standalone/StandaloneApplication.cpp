@@ -27,10 +27,12 @@ void StandaloneApplication::initialise (const juce::String&)
 {
     window = std::make_unique<StandaloneWindow> (getApplicationName(), *properties.getUserSettings());
     window->setVisible (true);
+    pendingWindowEvents = std::make_unique<PendingWindowEvents>();
 }
 
 void StandaloneApplication::shutdown()
 {
+    pendingWindowEvents = nullptr;
     window = nullptr;
     properties.saveIfNeeded();
 }

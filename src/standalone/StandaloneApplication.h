@@ -1,5 +1,6 @@
 #pragma once
 
+#include "standalone/PendingWindowEvents.h"
 #include "standalone/StandaloneWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -25,4 +26,5 @@ public:
 private:
     juce::ApplicationProperties properties;
     std::unique_ptr<StandaloneWindow> window;
+    std::unique_ptr<PendingWindowEvents> pendingWindowEvents;
 };

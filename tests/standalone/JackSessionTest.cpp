@@ -368,6 +368,23 @@ TEST_F (JackSession, FirstStartTakesJackWithItsPortsConnectedToTheSystemsFirstPo
     EXPECT_EQ (openSettings (home.folder).getValue ("inputChoice"), "input1");
 }
 
+TEST_F (JackSession, SavedChoiceOfAnotherAudioSystemWinsOverARunningServer)
+{
+    writeSettings (home.folder, { { "audioSetup", "<DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\"\" audioInputDeviceName=\"\"/>" } });
+    ASSERT_TRUE (server.start()) << server.getLog();
+    startApplication();
+    ASSERT_TRUE (openClient());
+
+    // Given the time a first start takes to join the server, and a probe's more.
+    EXPECT_FALSE (waitFor ([this] { return client->portExists (appIn1); }, std::chrono::seconds (4)));
+    client.reset();
+    quitApplication();
+
+    const auto setup = openSettings (home.folder).getXmlValue ("audioSetup");
+    ASSERT_NE (setup, nullptr);
+    EXPECT_EQ (setup->getStringAttribute ("deviceType"), "ALSA");
+}
+
 TEST_P (JackSessionAtPeriod, MonoGuitarOnInputOneComesOutOfBothOutputsAsTheRendererRendersIt)
 {
     ASSERT_TRUE (server.start()) << server.getLog();
