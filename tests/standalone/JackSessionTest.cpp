@@ -18,11 +18,14 @@
 // Last: Xlib's macros (None, Bool) must not reach the other headers.
 #include "standalone/StandaloneProcess.h"
 
+#include <X11/extensions/XTest.h>
+
 using namespace StandaloneTestSupport;
 
 namespace
 {
     // The status line's lamps, as the application paints them.
+    constexpr juce::uint32 learningLamp = 0x4f8fdf;
     constexpr juce::uint32 runningLamp = 0x3fbf4f;
     constexpr juce::uint32 waitingLamp = 0xe19f11;
     constexpr juce::uint32 stoppedLamp = 0xd83a2c;
@@ -155,6 +158,45 @@ namespace
         processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
         return isSwitchedOn (processor.getParameters().getRawParameterValue (ParameterIds::isOn)->load());
     }
+
+    /** A player's hand on the virtual display's mouse and keyboard, through its test extension. */
+    class Hand
+    {
+    public:
+        Hand() : display (XOpenDisplay (nullptr)) {}
+        ~Hand()
+        {
+            if (display != nullptr)
+                XCloseDisplay (display);
+        }
+
+        Hand (const Hand&) = delete;
+        Hand& operator= (const Hand&) = delete;
+
+        void click (juce::Point<int> at) const
+        {
+            XTestFakeMotionEvent (display, -1, at.x, at.y, CurrentTime);
+            XSync (display, False);
+            std::this_thread::sleep_for (std::chrono::milliseconds (150));
+            XTestFakeButtonEvent (display, 1, True, CurrentTime);
+            XSync (display, False);
+            std::this_thread::sleep_for (std::chrono::milliseconds (80));
+            XTestFakeButtonEvent (display, 1, False, CurrentTime);
+            XSync (display, False);
+        }
+
+        void press (const char* keyName) const
+        {
+            const auto code = XKeysymToKeycode (display, XStringToKeysym (keyName));
+            XTestFakeKeyEvent (display, code, True, CurrentTime);
+            XTestFakeKeyEvent (display, code, False, CurrentTime);
+            XSync (display, False);
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        }
+
+    private:
+        Display* display;
+    };
 
     juce::File pictureFolder()
     {
@@ -468,4 +510,39 @@ TEST_F (JackSession, MidiControlChangeSwitchesTheEffectAndItsAssignmentSurvivesA
     quitApplication();
     EXPECT_EQ (storedSwitch (home.folder), std::optional<bool> (true));
     EXPECT_EQ (openSettings (home.folder).getValue ("midiOnOff"), "cc 1 64");
+}
+
+TEST_F (JackSession, FootswitchIsLearntFromTheOptionsMenuAndAControlChange)
+{
+    ASSERT_TRUE (server.start()) << server.getLog();
+    startApplication();
+    ASSERT_TRUE (openClient());
+    ASSERT_TRUE (waitFor ([this] { return client->portExists ("Stillwave MIDI:in"); }, std::chrono::seconds (20)));
+    ASSERT_TRUE (client->connect (JackTestClient::ownPort ("midi_out"), "Stillwave MIDI:in"));
+    ASSERT_TRUE (waitFor ([this] { return lampShows (runningLamp); }, std::chrono::seconds (10)));
+
+    // Options, then the menu's second entry: "Learn MIDI for on/off...".
+    const auto bounds = desktop.boundsOf (*window());
+    const Hand hand;
+    hand.click ({ bounds.getX() + 30, bounds.getY() + 13 });
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+    hand.press ("Down");
+    hand.press ("Down");
+    hand.press ("Return");
+
+    ASSERT_TRUE (waitFor ([this] { return lampShows (learningLamp); }, std::chrono::seconds (5))) << "the status line does not ask for the pedal";
+    EXPECT_TRUE (savePicture ("midi-learning"));
+
+    client->sendControlChange (5, 20, 127);
+    EXPECT_TRUE (waitFor ([this] { return lampShows (runningLamp) && ! lampShows (learningLamp); }, std::chrono::seconds (5)));
+
+    // Learnt, not switched; the next press switches.
+    client->sendControlChange (5, 20, 0);
+    client->sendControlChange (5, 20, 127);
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+    client.reset();
+    quitApplication();
+
+    EXPECT_EQ (openSettings (home.folder).getValue ("midiOnOff"), "cc 5 20");
+    EXPECT_EQ (storedSwitch (home.folder), std::optional<bool> (false));
 }
