@@ -1,7 +1,7 @@
 // The standalone application as a player starts it on a machine with no sound server and no sound
 // card: it comes up with its window painted, and a close request from the desktop ends it through
-// the framework's normal quit path (state saved, exit code 0) with nothing on its output but the
-// JACK library's note that no server runs.
+// the application's quit path (state saved, exit code 0) with nothing on its output but, at most,
+// the sound libraries' notes that no server or card is there.
 
 #include "common/SoundServerNotes.h"
 
