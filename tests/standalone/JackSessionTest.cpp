@@ -492,6 +492,10 @@ TEST_F (JackSession, MidiControlChangeSwitchesTheEffectAndItsAssignmentSurvivesA
         ASSERT_TRUE (waitFor ([this] { return client->portExists ("Stillwave MIDI:in"); }, std::chrono::seconds (20)));
         ASSERT_TRUE (client->connect (JackTestClient::ownPort ("midi_out"), "Stillwave MIDI:in"));
 
+        // The server takes a new connection into its cycles a cycle or so later; a player's foot
+        // comes later still.
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+
         // A momentary footswitch: press, then release, which switches nothing.
         client->sendControlChange (1, 64, 127);
         std::this_thread::sleep_for (std::chrono::milliseconds (300));
