@@ -44,7 +44,9 @@ AudioSettingsPanel::AudioSettingsPanel (StandaloneHost& hostToSet)
     addAndMakeVisible (muteButton);
     addAndMakeVisible (deviceSelector);
 
+    // Laid out once at a generous height, then cut to what the selector took.
     setSize (panelWidth, 550);
+    setSize (panelWidth, deviceSelector.getHeight() + getHeaderHeight());
 }
 
 AudioSettingsPanel::~AudioSettingsPanel() = default;

@@ -194,6 +194,32 @@ namespace
             std::this_thread::sleep_for (std::chrono::milliseconds (100));
         }
 
+        /** The top-level window of that title, if one is showing. */
+        std::optional<::Window> findWindowTitled (const juce::String& title, const Desktop& desktop) const
+        {
+            ::Window root = 0, parent = 0;
+            ::Window* children = nullptr;
+            unsigned int count = 0;
+            std::optional<::Window> found;
+
+            if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) == 0)
+                return found;
+
+            for (unsigned int i = 0; i < count && ! found.has_value(); ++i)
+            {
+                XWindowAttributes attributes {};
+
+                if (XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable
+                    && desktop.titleOf (children[i]) == title)
+                    found = children[i];
+            }
+
+            if (children != nullptr)
+                XFree (children);
+
+            return found;
+        }
+
     private:
         Display* display;
     };
@@ -266,8 +292,11 @@ namespace
 
         bool savePicture (const juce::String& name) const
         {
-            const auto shown = window();
+            return savePicture (name, window());
+        }
 
+        bool savePicture (const juce::String& name, std::optional<Window> shown) const
+        {
             if (! shown.has_value())
                 return false;
 
@@ -549,4 +578,28 @@ TEST_F (JackSession, FootswitchIsLearntFromTheOptionsMenuAndAControlChange)
 
     EXPECT_EQ (openSettings (home.folder).getValue ("midiOnOff"), "cc 5 20");
     EXPECT_EQ (storedSwitch (home.folder), std::optional<bool> (false));
+}
+
+TEST_F (JackSession, AudioSettingsOfferTheInstrumentsInputBesideTheDevices)
+{
+    ASSERT_TRUE (server.start()) << server.getLog();
+    startApplication();
+    ASSERT_TRUE (waitFor ([this] { return lampShows (runningLamp); }, std::chrono::seconds (20)));
+
+    // Options, then the menu's first entry.
+    const auto bounds = desktop.boundsOf (*window());
+    const Hand hand;
+    hand.click ({ bounds.getX() + 30, bounds.getY() + 13 });
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+    hand.press ("Down");
+    hand.press ("Return");
+
+    std::optional<Window> settings;
+    ASSERT_TRUE (waitFor ([&] { return (settings = hand.findWindowTitled ("Audio/MIDI Settings", desktop)).has_value(); }, std::chrono::seconds (10)));
+
+    // The dialog as a player sees it, its device lists filled in.
+    std::this_thread::sleep_for (std::chrono::milliseconds (1000));
+    EXPECT_TRUE (savePicture ("audio-settings", settings));
+    hand.press ("Escape");
+    EXPECT_TRUE (waitFor ([&] { return ! hand.findWindowTitled ("Audio/MIDI Settings", desktop).has_value(); }, std::chrono::seconds (10)));
 }
