@@ -15,6 +15,8 @@ packages=(
     fonts-dejavu-core imagemagick x11-utils libglib2.0-bin gsettings-desktop-schemas
     # The player's sessions: a plain window manager and real input through the test extension.
     openbox libx11-dev libxtst-dev
+    # The standalone application's tests run a JACK server of their own (dummy backend).
+    jackd2
 )
 
 if [ $# -gt 0 ]; then

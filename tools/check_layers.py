@@ -5,7 +5,8 @@ The DSP is plain C++: no framework header reaches it. And the folders form layer
 included downwards: the stored state sits on the DSP; the processor and the preset store each sit
 on the state, and neither knows the other; the window's general widgets (controls/widgets) sit on
 the state alone, the preset tool bar and its dialog (controls/presetbar) on the widgets and the
-preset store, and the editor on everything, reaching the processor through its public class. The
+preset store, and the editor on everything, reaching the processor through its public class; the
+standalone application sits on top of it all. The
 files at the top of src/ are where the layers meet and may include anything.
 
 Prints each offending include and exits 1; exits 0 when there is none.
@@ -26,6 +27,7 @@ MAY_INCLUDE = {
     "controls/widgets": {"dsp", "state", "controls/widgets"},
     "controls/presetbar": {"dsp", "state", "presets", "controls/widgets", "controls/presetbar"},
     "editor": {"dsp", "state", "processor", "presets", "controls/widgets", "controls/presetbar", "editor"},
+    "standalone": {"dsp", "state", "processor", "presets", "controls/widgets", "controls/presetbar", "editor", "standalone"},
 }
 
 # The controls are two layers, named by their subfolder.

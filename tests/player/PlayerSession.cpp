@@ -747,6 +747,11 @@ bool PlayerSession::changePresetFile (const std::string& sql) const
     return sqlite3_exec (database.get(), sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+std::optional<int> PlayerSession::applicationExit()
+{
+    return application->isRunning() ? std::nullopt : application->waitForExit (0);
+}
+
 ::testing::AssertionResult PlayerSession::quit()
 {
     const auto mains = windowsNamed (mainWindowName);

@@ -135,6 +135,9 @@ public:
         then ended by itself with exit status 0. */
     ::testing::AssertionResult quit();
 
+    /** Whether the application has ended, and how: its wait status once it has. */
+    std::optional<int> applicationExit();
+
     /** What the application wrote to its standard error, less the sound library's notes about
         missing sound cards (the test machines have none). */
     std::string errorOutput() const;
