@@ -20,6 +20,8 @@
 class Float4
 {
 public:
+    static constexpr std::size_t width = 4;
+
     Float4() noexcept = default;
 
     static Float4 broadcast (float value) noexcept;
@@ -38,6 +40,8 @@ public:
     Float4 reversed() const noexcept;
     // Per lane: lhs >= rhs ? ifTrue : ifFalse (false where either side is NaN).
     static Float4 selectAtLeast (Float4 lhs, Float4 rhs, Float4 ifTrue, Float4 ifFalse) noexcept;
+    // Per lane: lhs > rhs ? ifTrue : ifFalse (false where either side is NaN).
+    static Float4 selectGreater (Float4 lhs, Float4 rhs, Float4 ifTrue, Float4 ifFalse) noexcept;
     // Treats the four values as the rows of a 4 × 4 matrix and transposes it in place.
     static void transpose (Float4& row0, Float4& row1, Float4& row2, Float4& row3) noexcept;
 
@@ -75,6 +79,12 @@ inline Float4 Float4::reversed() const noexcept
 inline Float4 Float4::selectAtLeast (Float4 lhs, Float4 rhs, Float4 ifTrue, Float4 ifFalse) noexcept
 {
     const __m128 mask = _mm_cmpge_ps (lhs.value, rhs.value);
+    return Float4 (_mm_or_ps (_mm_and_ps (mask, ifTrue.value), _mm_andnot_ps (mask, ifFalse.value)));
+}
+
+inline Float4 Float4::selectGreater (Float4 lhs, Float4 rhs, Float4 ifTrue, Float4 ifFalse) noexcept
+{
+    const __m128 mask = _mm_cmpgt_ps (lhs.value, rhs.value);
     return Float4 (_mm_or_ps (_mm_and_ps (mask, ifTrue.value), _mm_andnot_ps (mask, ifFalse.value)));
 }
 
@@ -119,6 +129,14 @@ inline Float4 Float4::selectAtLeast (Float4 lhs, Float4 rhs, Float4 ifTrue, Floa
     Float4 result;
     for (std::size_t lane = 0; lane < 4; ++lane)
         result.value[lane] = lhs.value[lane] >= rhs.value[lane] ? ifTrue.value[lane] : ifFalse.value[lane];
+    return result;
+}
+
+inline Float4 Float4::selectGreater (Float4 lhs, Float4 rhs, Float4 ifTrue, Float4 ifFalse) noexcept
+{
+    Float4 result;
+    for (std::size_t lane = 0; lane < 4; ++lane)
+        result.value[lane] = lhs.value[lane] > rhs.value[lane] ? ifTrue.value[lane] : ifFalse.value[lane];
     return result;
 }
 
