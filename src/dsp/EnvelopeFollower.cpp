@@ -3,6 +3,8 @@
 #include "dsp/ExactMath.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 
 namespace
 {
@@ -14,6 +16,45 @@ constexpr float risingRate = 0.000020246249f;
 constexpr float risingTarget = 5.0f;
 // The step count saturates so it can never overflow on an endless curve.
 constexpr int32_t maxStepCount = 499999999;
+
+// Every curve starts at step 0 and most end within a few hundred steps (the level crosses
+// the envelope often while a note rings), so the curves' factors for the first steps are
+// worked out once, when the library is loaded, with the same exact functions.
+constexpr int32_t tabulatedSteps = 512;
+
+struct CurveFactors
+{
+    CurveFactors() noexcept
+    {
+        for (int32_t step = 0; step < tabulatedSteps; ++step)
+        {
+            const auto i = static_cast<std::size_t> (step);
+            falling[i] = ExactMath::exp (-static_cast<double> (step) * fallingRate);
+            rising[i] = ExactMath::expf (-static_cast<float> (step) * risingRate);
+        }
+    }
+
+    std::array<double, tabulatedSteps> falling {};
+    std::array<float, tabulatedSteps> rising {};
+};
+
+const CurveFactors curveFactors;
+
+// e^(−step × fallingRate), correctly rounded, so that the curve is the same whatever C
+// library the build meets.
+double fallingFactor (int32_t step) noexcept
+{
+    if (step < tabulatedSteps)
+        return curveFactors.falling[static_cast<std::size_t> (step)];
+    return ExactMath::exp (-static_cast<double> (step) * fallingRate);
+}
+
+float risingRemainder (int32_t step) noexcept
+{
+    if (step < tabulatedSteps)
+        return curveFactors.rising[static_cast<std::size_t> (step)];
+    return ExactMath::expf (-static_cast<float> (step) * risingRate);
+}
 } // namespace
 
 float EnvelopeFollower::advance (float level) noexcept
@@ -45,6 +86,12 @@ float EnvelopeFollower::advance (float level) noexcept
     }
 
     return envelope;
+}
+
+void EnvelopeFollower::follow (const float* levels, float* envelopes, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        envelopes[i] = advance (levels[i]);
 }
 
 bool EnvelopeFollower::isReversal (float level) const noexcept
@@ -82,8 +129,7 @@ float EnvelopeFollower::fallingCurve (int32_t step) const noexcept
     if (step == 0)
         return segmentStart;
 
-    // Correctly rounded, so that the curve is the same whatever C library the build meets.
-    return static_cast<float> (static_cast<double> (segmentStart) * ExactMath::exp (-static_cast<double> (step) * fallingRate));
+    return static_cast<float> (static_cast<double> (segmentStart) * fallingFactor (step));
 }
 
 float EnvelopeFollower::risingCurve (int32_t step) const noexcept
@@ -91,6 +137,6 @@ float EnvelopeFollower::risingCurve (int32_t step) const noexcept
     if (step == 0)
         return segmentStart;
 
-    const float remaining = ExactMath::expf (-static_cast<float> (step) * risingRate);
+    const float remaining = risingRemainder (step);
     return (1.0f - remaining) * (risingTarget - segmentStart) + segmentStart;
 }

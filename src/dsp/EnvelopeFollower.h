@@ -11,6 +11,9 @@ public:
     // Moves the envelope one sample towards `level` and answers the new envelope.
     float advance (float level) noexcept;
 
+    // advance() for every level of a block: envelopes[i] is the answer to levels[i].
+    void follow (const float* levels, float* envelopes, int count) noexcept;
+
     float getEnvelope() const noexcept { return envelope; }
     int32_t getStepCount() const noexcept { return stepCount; }
 

@@ -188,14 +188,14 @@ float NR_Unit::thresholdTargetFor (float knob) noexcept
     return nr_tables::thresholdTable[index] + thresholdOffset;
 }
 
-float NR_Unit::levelFor (float filterOutput) noexcept
+Float4 NR_Unit::levelsFor (Float4 filterOutputs) noexcept
 {
-    float folded = filterOutput + levelCentre;
-    if (folded > levelCentre)
-        folded = folded - levelFoldOffset;
-    else
-        folded = levelMirror - (folded + levelFoldOffset);
-    return folded + levelLift;
+    const Float4 centre = Float4::broadcast (levelCentre);
+    const Float4 foldOffset = Float4::broadcast (levelFoldOffset);
+    const Float4 centred = filterOutputs + centre;
+    const Float4 folded = Float4::selectGreater (centred, centre, centred - foldOffset,
+                                                 Float4::broadcast (levelMirror) - (centred + foldOffset));
+    return folded + Float4::broadcast (levelLift);
 }
 
 bool NR_Unit::isActive() const noexcept
@@ -205,13 +205,20 @@ bool NR_Unit::isActive() const noexcept
 
 int NR_Unit::processActiveRun (const Block& block, const Channel& channel, int start, int count) noexcept
 {
-    // The detector runs ahead over the whole run as if every sample were active; the
-    // bypass and fade state is still read sample by sample, and the run ends early (with
-    // the detector advanced only that far) at a bypassed sample or a filter redesign.
-    detector.analyse (channel.input + start, count);
-    const RunEnd end = followEnvelope (count);
-    writeProcessed (channel, start, end.processed);
-    detector.commit (end.processed);
+    // The bypass and fade state is read sample by sample first, and the run ends early at a
+    // bypassed sample or a filter redesign; the signal stages then run one after the other
+    // over the samples it left active, each in a tight loop. A redesign waits for the end of
+    // the run: the sample that asked for it was still filtered with the old coefficients.
+    const RunEnd end = followControls (count);
+    if (end.processed > 0)
+    {
+        detector.analyse (channel.input + start, end.processed);
+        followEnvelope (end.processed);
+        writeProcessed (channel, start, end.processed);
+        detector.commit (end.processed);
+    }
+    if (end.filterRedesign)
+        detector.design (sampleRate);
 
     if (! end.reachedPassThrough)
         return end.processed;
@@ -220,24 +227,32 @@ int NR_Unit::processActiveRun (const Block& block, const Channel& channel, int s
     return end.processed + 1;
 }
 
-NR_Unit::RunEnd NR_Unit::followEnvelope (int count) noexcept
+NR_Unit::RunEnd NR_Unit::followControls (int count) noexcept
 {
     for (int offset = 0; offset < count; ++offset)
     {
         if (! isActive())
-            return { offset, true };
+            return { offset, true, false };
 
         const auto i = static_cast<std::size_t> (offset);
         slewThreshold();
-        envelopes[i] = envelope.advance (levelFor (detector.filterOutput (offset)));
         thresholds[i] = thresholdLevel;
 
         const FadeStep step = advanceFade();
         fadeGains[i] = step.gain;
         if (step.filterRedesigned)
-            return { offset + 1, false };
+            return { offset + 1, false, true };
     }
-    return { count, false };
+    return { count, false, false };
+}
+
+void NR_Unit::followEnvelope (int count) noexcept
+{
+    const float* filterOutputs = detector.filterOutputData();
+    for (std::size_t first = 0; first < static_cast<std::size_t> (count); first += lanesPerGroup)
+        levelsFor (Float4::load (filterOutputs + first)).store (&levels[first]);
+
+    envelope.follow (levels.data(), envelopes.data(), count);
 }
 
 void NR_Unit::writeProcessed (const Channel& channel, int start, int count) noexcept
@@ -325,8 +340,8 @@ bool NR_Unit::adoptPendingSampleRate() noexcept
     if (pending == sampleRate)
         return false;
 
+    // The filter follows at the end of the run (processActiveRun).
     sampleRate = pending;
-    detector.design (sampleRate);
     return true;
 }
 
