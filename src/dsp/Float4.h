@@ -34,6 +34,11 @@ public:
     friend Float4 operator* (Float4 a, Float4 b) noexcept;
     friend Float4 operator/ (Float4 a, Float4 b) noexcept;
 
+    // Per lane: a < b ? a : b, and a > b ? a : b (b where either side is NaN). std::min (x, y)
+    // is lesserOf (y, x) and std::max (x, y) is greaterOf (y, x).
+    static Float4 lesserOf (Float4 a, Float4 b) noexcept;
+    static Float4 greaterOf (Float4 a, Float4 b) noexcept;
+
     // |x| per lane: clears the sign bit, as fabsf does.
     Float4 absolute() const noexcept;
     // Lanes in the opposite order.
@@ -65,6 +70,9 @@ inline Float4 operator+ (Float4 a, Float4 b) noexcept { return Float4 (_mm_add_p
 inline Float4 operator- (Float4 a, Float4 b) noexcept { return Float4 (_mm_sub_ps (a.value, b.value)); }
 inline Float4 operator* (Float4 a, Float4 b) noexcept { return Float4 (_mm_mul_ps (a.value, b.value)); }
 inline Float4 operator/ (Float4 a, Float4 b) noexcept { return Float4 (_mm_div_ps (a.value, b.value)); }
+
+inline Float4 Float4::lesserOf (Float4 a, Float4 b) noexcept { return Float4 (_mm_min_ps (a.value, b.value)); }
+inline Float4 Float4::greaterOf (Float4 a, Float4 b) noexcept { return Float4 (_mm_max_ps (a.value, b.value)); }
 
 inline Float4 Float4::absolute() const noexcept
 {
@@ -116,6 +124,22 @@ STILLWAVE_FLOAT4_LANEWISE (-)
 STILLWAVE_FLOAT4_LANEWISE (*)
 STILLWAVE_FLOAT4_LANEWISE (/)
  #undef STILLWAVE_FLOAT4_LANEWISE
+
+inline Float4 Float4::lesserOf (Float4 a, Float4 b) noexcept
+{
+    Float4 result;
+    for (std::size_t lane = 0; lane < 4; ++lane)
+        result.value[lane] = a.value[lane] < b.value[lane] ? a.value[lane] : b.value[lane];
+    return result;
+}
+
+inline Float4 Float4::greaterOf (Float4 a, Float4 b) noexcept
+{
+    Float4 result;
+    for (std::size_t lane = 0; lane < 4; ++lane)
+        result.value[lane] = a.value[lane] > b.value[lane] ? a.value[lane] : b.value[lane];
+    return result;
+}
 
 inline Float4 Float4::absolute() const noexcept
 {

@@ -45,13 +45,24 @@ Float4 GainLaw::exponents (Float4 envelope, Float4 thresholdLevel) noexcept
 
 float GainLaw::apply (float input, float exponent) noexcept
 {
+    return std::min (outputLimit, std::max (-outputLimit, std::min (unityGain, gainFor (input, exponent)) * input));
+}
+
+float GainLaw::gainFor (float input, float exponent) noexcept
+{
     // The power is taken only where it can change the output: a non-negative exponent
     // gives a gain of at least 1 (held to 1), and a zero input stays ±0 under any finite
     // gain. It is 10^exponent rounded to double and then to float, as a correctly rounded
     // pow (10, exponent) stored as float gives, the same with any C library.
-    float gain = unityGain;
     if (exponent < 0.0f && input != 0.0f)
-        gain = ExactMath::exp10AsFloat (exponent);
+        return ExactMath::exp10AsFloat (exponent);
+    return unityGain;
+}
 
-    return std::min (outputLimit, std::max (-outputLimit, std::min (unityGain, gain) * input));
+Float4 GainLaw::limit (Float4 input, Float4 gain) noexcept
+{
+    // apply()'s std::min and std::max, lane by lane (NaN included).
+    const Float4 limit = Float4::broadcast (outputLimit);
+    const Float4 scaled = Float4::lesserOf (gain, Float4::broadcast (unityGain)) * input;
+    return Float4::lesserOf (Float4::greaterOf (scaled, Float4::broadcast (-outputLimit)), limit);
 }

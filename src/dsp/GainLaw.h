@@ -14,5 +14,10 @@ public:
     // The input times 10^exponent (at most 1), limited to ±0.95.
     static float apply (float input, float exponent) noexcept;
 
+    // apply() in two steps: the gain 10^exponent, taken only where it can change the output
+    // (1 elsewhere), then the input times the gain (at most 1), limited to ±0.95, in lanes.
+    static float gainFor (float input, float exponent) noexcept;
+    static Float4 limit (Float4 input, Float4 gain) noexcept;
+
     GainLaw() = delete;
 };

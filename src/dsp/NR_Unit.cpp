@@ -238,6 +238,13 @@ NR_Unit::RunEnd NR_Unit::followControls (int count) noexcept
         slewThreshold();
         thresholds[i] = thresholdLevel;
 
+        // Outside a fade the gain stands still; advanceFade() does the same with one call more.
+        if (! fadingOut.load (relaxed) && ! fadingIn.load (relaxed))
+        {
+            fadeGains[i] = fade.load (relaxed);
+            continue;
+        }
+
         const FadeStep step = advanceFade();
         fadeGains[i] = step.gain;
         if (step.filterRedesigned)
@@ -257,17 +264,31 @@ void NR_Unit::followEnvelope (int count) noexcept
 
 void NR_Unit::writeProcessed (const Channel& channel, int start, int count) noexcept
 {
-    // The gain law has no state, so it runs after the envelope pass: four exponents at a
-    // time, then the outputs. Each input is read before the outputs at its index are written.
-    for (std::size_t first = 0; first < static_cast<std::size_t> (count); first += lanesPerGroup)
+    // The gain law has no state, so it runs after the envelope pass: the exponents and the
+    // outputs four at a time, the gains one by one. Each input is read before the outputs at
+    // its index are written, the primary output before the secondary one.
+    const auto length = static_cast<std::size_t> (count);
+    for (std::size_t first = 0; first < length; first += lanesPerGroup)
         GainLaw::exponents (Float4::load (&envelopes[first]), Float4::load (&thresholds[first])).store (&exponents[first]);
 
-    for (std::size_t i = 0; i < static_cast<std::size_t> (count); ++i)
+    const float* input = channel.input + start;
+    for (std::size_t i = 0; i < length; ++i)
+        gains[i] = GainLaw::gainFor (input[i], exponents[i]);
+
+    float* primary = channel.primaryOutput + start;
+    float* secondary = channel.secondaryOutput + start;
+    std::size_t i = 0;
+    for (; i + lanesPerGroup <= length; i += lanesPerGroup)
     {
-        const auto index = static_cast<std::size_t> (start) + i;
-        const float processed = GainLaw::apply (channel.input[index], exponents[i]);
-        channel.primaryOutput[index] = processed;
-        channel.secondaryOutput[index] = fadeGains[i] * processed;
+        const Float4 processed = GainLaw::limit (Float4::load (input + i), Float4::load (&gains[i]));
+        processed.store (primary + i);
+        (Float4::load (&fadeGains[i]) * processed).store (secondary + i);
+    }
+    for (; i < length; ++i)
+    {
+        const float processed = GainLaw::apply (input[i], exponents[i]);
+        primary[i] = processed;
+        secondary[i] = fadeGains[i] * processed;
     }
 }
 

@@ -147,5 +147,6 @@ private:
     alignas (16) std::array<float, maxRun> envelopes {};
     alignas (16) std::array<float, maxRun> thresholds {};
     alignas (16) std::array<float, maxRun> exponents {};
-    std::array<float, maxRun> fadeGains {};
+    alignas (16) std::array<float, maxRun> gains {};
+    alignas (16) std::array<float, maxRun> fadeGains {};
 };
