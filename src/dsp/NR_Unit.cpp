@@ -1,6 +1,10 @@
 #include "dsp/NR_Unit.h"
 
 #include "dsp/GainLaw.h"
+#include "dsp/LanePath.h"
+#if defined(STILLWAVE_DSP_AVX2)
+ #include "dsp/GainLanesAvx2.h"
+#endif
 #include "dsp/NR_Tables.h"
 
 #include <algorithm>
@@ -272,8 +276,13 @@ void NR_Unit::writeProcessed (const Channel& channel, int start, int count) noex
         GainLaw::exponents (Float4::load (&envelopes[first]), Float4::load (&thresholds[first])).store (&exponents[first]);
 
     const float* input = channel.input + start;
-    for (std::size_t i = 0; i < length; ++i)
-        gains[i] = GainLaw::gainFor (input[i], exponents[i]);
+#if defined(STILLWAVE_DSP_AVX2)
+    if (LanePath::current() == LanePath::Width::eight)
+        GainLanesAvx2::gains (input, exponents.data(), gains.data(), length);
+    else
+#endif
+        for (std::size_t i = 0; i < length; ++i)
+            gains[i] = GainLaw::gainFor (input[i], exponents[i]);
 
     float* primary = channel.primaryOutput + start;
     float* secondary = channel.secondaryOutput + start;
