@@ -90,8 +90,64 @@ float EnvelopeFollower::advance (float level) noexcept
 
 void EnvelopeFollower::follow (const float* levels, float* envelopes, int count) noexcept
 {
-    for (int i = 0; i < count; ++i)
-        envelopes[i] = advance (levels[i]);
+    // The loop works on a copy in registers: the stores through `envelopes` could alias the
+    // members, which would otherwise be written back and read again for every sample.
+    EnvelopeFollower follower = *this;
+    for (int i = 0; i < count;)
+    {
+        envelopes[i] = follower.advance (levels[i]);
+        i = follower.carryOnFalling (levels, envelopes, i + 1, count);
+        i = follower.carryOnRising (levels, envelopes, i, count);
+    }
+    *this = follower;
+}
+
+// advance() while a started falling curve goes on falling: the last step fell and the level
+// stays below the envelope, so there is no reversal, no new curve and the level differs from
+// the envelope. Only the step and the curve remain.
+int EnvelopeFollower::carryOnFalling (const float* levels, float* envelopes, int index, int count) noexcept
+{
+    if (! (segmentStarted && previousEnvelope > previousLevel))
+        return index;
+
+    const float start = segmentStart;
+    float value = envelope;
+    int32_t step = stepCount;
+    for (; index < count && value > levels[index]; ++index)
+    {
+        previousLevel = levels[index];
+        previousEnvelope = value;
+        const int32_t taken = step;
+        step = std::min (taken + 1, maxStepCount);
+        value = taken == 0 ? start : static_cast<float> (static_cast<double> (start) * fallingFactor (taken));
+        envelopes[index] = value;
+    }
+    envelope = value;
+    stepCount = step;
+    return index;
+}
+
+// The same for a started rising curve that goes on rising.
+int EnvelopeFollower::carryOnRising (const float* levels, float* envelopes, int index, int count) noexcept
+{
+    if (! (segmentStarted && previousLevel > previousEnvelope))
+        return index;
+
+    const float start = segmentStart;
+    float value = envelope;
+    int32_t step = stepCount;
+    for (; index < count && levels[index] > value; ++index)
+    {
+        previousLevel = levels[index];
+        previousEnvelope = value;
+        const int32_t taken = step;
+        step = std::min (taken + 1, maxStepCount);
+        value = taken == 0 ? start : (1.0f - risingRemainder (taken)) * (risingTarget - start) + start;
+        envelopes[index] = value;
+    }
+    envelope = value;
+    stepCount = step;
+    return index;
 }
 
 bool EnvelopeFollower::isReversal (float level) const noexcept

@@ -18,6 +18,8 @@ public:
     int32_t getStepCount() const noexcept { return stepCount; }
 
 private:
+    int carryOnFalling (const float* levels, float* envelopes, int index, int count) noexcept;
+    int carryOnRising (const float* levels, float* envelopes, int index, int count) noexcept;
     bool isReversal (float level) const noexcept;
     void startCurveIfNeeded() noexcept;
     int32_t takeStep() noexcept;
