@@ -4,6 +4,7 @@
 #include "dsp/GainLanesAvx2.h"
 
 #include "dsp/ExactMathQuick.h"
+#include "dsp/Float8.h"
 #include "dsp/ExactMathTables.h"
 #include "dsp/GainLaw.h"
 
@@ -47,6 +48,13 @@ __m128 quickExp10 (__m128 exponent, __m256i& settled) noexcept
 // One bit per lane of a 64-bit lane mask, narrowed to four bits.
 int laneBits (__m256i mask) noexcept { return _mm256_movemask_pd (_mm256_castsi256_pd (mask)); }
 } // namespace
+
+void GainLanesAvx2::exponents (const float* envelopes, const float* thresholds, float* exponents,
+                               std::size_t count) noexcept
+{
+    for (std::size_t first = 0; first < count; first += Float8::width)
+        GainLaw::exponents (Float8::load (envelopes + first), Float8::load (thresholds + first)).store (exponents + first);
+}
 
 void GainLanesAvx2::gains (const float* inputs, const float* exponents, float* gains, std::size_t count) noexcept
 {

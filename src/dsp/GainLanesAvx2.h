@@ -10,6 +10,10 @@
 class GainLanesAvx2
 {
 public:
+    // The gain law's exponents of envelopes[i] and thresholds[i], eight at a time: for i below
+    // count rounded up to a whole eight (the arrays must reach that far).
+    static void exponents (const float* envelopes, const float* thresholds, float* exponents, std::size_t count) noexcept;
+
     // gains[i] = GainLaw::gainFor (inputs[i], exponents[i]) for i < count.
     static void gains (const float* inputs, const float* exponents, float* gains, std::size_t count) noexcept;
 

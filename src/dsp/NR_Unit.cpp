@@ -233,14 +233,23 @@ int NR_Unit::processActiveRun (const Block& block, const Channel& channel, int s
 
 NR_Unit::RunEnd NR_Unit::followControls (int count) noexcept
 {
+    // The threshold is slewed in locals: the stores below could alias the members, which would
+    // otherwise be written back and read again for every sample.
+    const float target = thresholdTarget;
+    float level = thresholdLevel;
+    RunEnd end { count, false, false };
+
     for (int offset = 0; offset < count; ++offset)
     {
         if (! isActive())
-            return { offset, true, false };
+        {
+            end = { offset, true, false };
+            break;
+        }
 
         const auto i = static_cast<std::size_t> (offset);
-        slewThreshold();
-        thresholds[i] = thresholdLevel;
+        level = slewedThreshold (level, target);
+        thresholds[i] = level;
 
         // Outside a fade the gain stands still; advanceFade() does the same with one call more.
         if (! fadingOut.load (relaxed) && ! fadingIn.load (relaxed))
@@ -252,9 +261,14 @@ NR_Unit::RunEnd NR_Unit::followControls (int count) noexcept
         const FadeStep step = advanceFade();
         fadeGains[i] = step.gain;
         if (step.filterRedesigned)
-            return { offset + 1, false, true };
+        {
+            end = { offset + 1, false, true };
+            break;
+        }
     }
-    return { count, false, false };
+
+    thresholdLevel = level;
+    return end;
 }
 
 void NR_Unit::followEnvelope (int count) noexcept
@@ -272,17 +286,22 @@ void NR_Unit::writeProcessed (const Channel& channel, int start, int count) noex
     // outputs four at a time, the gains one by one. Each input is read before the outputs at
     // its index are written, the primary output before the secondary one.
     const auto length = static_cast<std::size_t> (count);
-    for (std::size_t first = 0; first < length; first += lanesPerGroup)
-        GainLaw::exponents (Float4::load (&envelopes[first]), Float4::load (&thresholds[first])).store (&exponents[first]);
-
     const float* input = channel.input + start;
 #if defined(STILLWAVE_DSP_AVX2)
     if (LanePath::current() == LanePath::Width::eight)
+    {
+        GainLanesAvx2::exponents (envelopes.data(), thresholds.data(), exponents.data(), length);
         GainLanesAvx2::gains (input, exponents.data(), gains.data(), length);
+    }
     else
 #endif
+    {
+        for (std::size_t first = 0; first < length; first += lanesPerGroup)
+            GainLaw::exponents (Float4::load (&envelopes[first]), Float4::load (&thresholds[first]))
+                .store (&exponents[first]);
         for (std::size_t i = 0; i < length; ++i)
             gains[i] = GainLaw::gainFor (input[i], exponents[i]);
+    }
 
     float* primary = channel.primaryOutput + start;
     float* secondary = channel.secondaryOutput + start;
@@ -308,12 +327,13 @@ NR_Unit::Channel NR_Unit::channelFor (const Block& block) const noexcept
     return { block.inA, block.outA, block.outB };
 }
 
-void NR_Unit::slewThreshold() noexcept
+float NR_Unit::slewedThreshold (float level, float target) noexcept
 {
-    if (thresholdTarget > thresholdLevel)
-        thresholdLevel = std::min (thresholdTarget, thresholdLevel + thresholdSlewPerSample);
-    else if (thresholdTarget < thresholdLevel)
-        thresholdLevel = std::max (thresholdTarget, thresholdLevel - thresholdSlewPerSample);
+    if (target > level)
+        return std::min (target, level + thresholdSlewPerSample);
+    if (target < level)
+        return std::max (target, level - thresholdSlewPerSample);
+    return level;
 }
 
 NR_Unit::FadeStep NR_Unit::advanceFade() noexcept

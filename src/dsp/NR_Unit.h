@@ -115,7 +115,7 @@ private:
     RunEnd followControls (int count) noexcept;
     void followEnvelope (int count) noexcept;
     void writeProcessed (const Channel& channel, int start, int count) noexcept;
-    void slewThreshold() noexcept;
+    static float slewedThreshold (float level, float target) noexcept;
     FadeStep advanceFade() noexcept;
     void enterPassThrough() noexcept;
     bool adoptPendingSampleRate() noexcept;
