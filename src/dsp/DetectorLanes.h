@@ -12,6 +12,18 @@
 // The planes start with `historyRows` committed samples (the filter's reach into the past),
 // followed by the block. Neither stage uses the standard library, so that the AVX2 unit
 // emits nothing that code outside it could pick up.
+// Where one block's stages read and write.
+struct DetectorBlock
+{
+    float* scaled;             // [0] the last scaled input before the block; then the block's
+    float* steps;              // interpolation steps, one per sample
+    float* planes;             // the sub-sample planes, history rows first
+    std::size_t planeStride;   // floats from one plane to the next
+    const float* coefficients; // the filter's 40 taps
+    const float* window;       // and their window
+    float* outputs;            // the kept filter output, one per sample
+};
+
 template <typename Lanes>
 class DetectorLanes
 {
@@ -26,6 +38,41 @@ public:
     static constexpr float saturationGain = 0.000083420004f;
     static constexpr float saturationSlope = 0.0001f;
     static constexpr float saturationKnee = 0.2756f;
+
+    // Every stage for input[0 .. count − 1], count <= the room of the block's arrays, which must
+    // reach a whole number of groups (the spare lanes work on silence).
+    static void analyse (const float* input, std::size_t count, float inputScale, double fraction,
+                         const DetectorBlock& block) noexcept
+    {
+        const std::size_t groups = (count + width - 1) / width;
+        scale (input, count, inputScale, block.scaled);
+        for (std::size_t i = count + 1; i <= groups * width; ++i)
+            block.scaled[i] = 0.0f;
+        interpolationSteps (block.scaled, groups, fraction, block.steps);
+        // Sample i starts from the scaled input before it.
+        shape (block.steps, block.scaled, groups, block.planes, block.planeStride);
+        filter (block.planes, block.planeStride, block.coefficients, block.window, groups, block.outputs);
+    }
+
+    // Puts every input sample on the saturator's scale; scaled[0] holds the last one of the
+    // block before, scaled[i + 1] receives input[i] × scale for i < count.
+    static void scale (const float* input, std::size_t count, float inputScale, float* scaled) noexcept
+    {
+        const Lanes factor = Lanes::broadcast (inputScale);
+        std::size_t i = 0;
+        for (; i + width <= count; i += width)
+            (Lanes::load (input + i) * factor).store (scaled + 1 + i);
+        for (; i < count; ++i)
+            scaled[1 + i] = input[i] * inputScale;
+    }
+
+    // The interpolation step of sample i, from scaled[i] to scaled[i + 1], as (float) ((double)
+    // difference × fraction), for `groups` whole groups of samples.
+    static void interpolationSteps (const float* scaled, std::size_t groups, double fraction, float* steps) noexcept
+    {
+        for (std::size_t first = 0; first < groups * width; first += width)
+            (Lanes::load (scaled + 1 + first) - Lanes::load (scaled + first)).scaledInDouble (fraction).store (steps + first);
+    }
 
     // Sub-sample p + 1 of sample i is start[i] + (p + 1)·step[i], saturated; written for the
     // samples 0 .. groups·width − 1 into every plane after its history rows.

@@ -41,6 +41,8 @@ public:
 
     // |x| per lane: clears the sign bit, as fabsf does.
     Float4 absolute() const noexcept;
+    // Per lane: (float) ((double) x * factor), the product rounded once in double and then to float.
+    Float4 scaledInDouble (double factor) const noexcept;
     // Lanes in the opposite order.
     Float4 reversed() const noexcept;
     // Per lane: lhs >= rhs ? ifTrue : ifFalse (false where either side is NaN).
@@ -77,6 +79,14 @@ inline Float4 Float4::greaterOf (Float4 a, Float4 b) noexcept { return Float4 (_
 inline Float4 Float4::absolute() const noexcept
 {
     return Float4 (_mm_andnot_ps (_mm_set1_ps (-0.0f), value));
+}
+
+inline Float4 Float4::scaledInDouble (double factor) const noexcept
+{
+    const __m128d scale = _mm_set1_pd (factor);
+    const __m128 low = _mm_cvtpd_ps (_mm_mul_pd (_mm_cvtps_pd (value), scale));
+    const __m128 high = _mm_cvtpd_ps (_mm_mul_pd (_mm_cvtps_pd (_mm_movehl_ps (value, value)), scale));
+    return Float4 (_mm_movelh_ps (low, high));
 }
 
 inline Float4 Float4::reversed() const noexcept
@@ -144,6 +154,14 @@ inline Float4 Float4::greaterOf (Float4 a, Float4 b) noexcept
 inline Float4 Float4::absolute() const noexcept
 {
     return Float4 ({ std::fabs (value[0]), std::fabs (value[1]), std::fabs (value[2]), std::fabs (value[3]) });
+}
+
+inline Float4 Float4::scaledInDouble (double factor) const noexcept
+{
+    Float4 result;
+    for (std::size_t lane = 0; lane < 4; ++lane)
+        result.value[lane] = static_cast<float> (static_cast<double> (value[lane]) * factor);
+    return result;
 }
 
 inline Float4 Float4::reversed() const noexcept { return Float4 ({ value[3], value[2], value[1], value[0] }); }

@@ -38,6 +38,15 @@ public:
     // |x| per lane: clears the sign bit, as fabsf does.
     Float8 absolute() const noexcept { return Float8 (_mm256_andnot_ps (_mm256_set1_ps (-0.0f), value)); }
 
+    // Per lane: (float) ((double) x * factor), the product rounded once in double and then to float.
+    Float8 scaledInDouble (double factor) const noexcept
+    {
+        const __m256d scale = _mm256_set1_pd (factor);
+        const __m128 low = _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_cvtps_pd (_mm256_castps256_ps128 (value)), scale));
+        const __m128 high = _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_cvtps_pd (_mm256_extractf128_ps (value, 1)), scale));
+        return Float8 (_mm256_insertf128_ps (_mm256_castps128_ps256 (low), high, 1));
+    }
+
     // Per lane: lhs >= rhs ? ifTrue : ifFalse (false where either side is NaN).
     static Float8 selectAtLeast (Float8 lhs, Float8 rhs, Float8 ifTrue, Float8 ifFalse) noexcept
     {

@@ -46,22 +46,17 @@ void OversampledDetector::design (float sampleRate) noexcept
 void OversampledDetector::analyse (const float* input, int count) noexcept
 {
     assert (count >= 1 && count <= maxBlock);
-    prepareSteps (input, toIndex (count));
-
-    const float* window = nr_tables::hammingWindow.data();
+    scaled[0] = previousInput;
+    const DetectorBlock block { scaled.data(), steps.data(), planes.data(), planeStride,
+                                coefficients.data(), nr_tables::hammingWindow.data(), filterOutputs.data() };
 #if defined(STILLWAVE_DSP_AVX2)
     if (LanePath::current() == LanePath::Width::eight)
     {
-        const std::size_t groups = (toIndex (count) + 7) / 8;
-        DetectorLanesAvx2::shape (steps.data(), starts.data(), groups, planes.data(), planeStride);
-        DetectorLanesAvx2::filter (planes.data(), planeStride, coefficients.data(), window, groups, filterOutputs.data());
+        DetectorLanesAvx2::analyse (input, toIndex (count), inputScale, subSampleFraction, block);
         return;
     }
 #endif
-    using Lanes = DetectorLanes<Float4>;
-    const std::size_t groups = (toIndex (count) + Float4::width - 1) / Float4::width;
-    Lanes::shape (steps.data(), starts.data(), groups, planes.data(), planeStride);
-    Lanes::filter (planes.data(), planeStride, coefficients.data(), window, groups, filterOutputs.data());
+    DetectorLanes<Float4>::analyse (input, toIndex (count), inputScale, subSampleFraction, block);
 }
 
 void OversampledDetector::commit (int count) noexcept
@@ -75,7 +70,7 @@ void OversampledDetector::commit (int count) noexcept
         float* row = planes.data() + plane * planeStride;
         std::copy_n (row + toIndex (count), historyRows, row);
     }
-    previousInput = scaledInputs[toIndex (count - 1)];
+    previousInput = scaled[toIndex (count)];
 }
 
 std::array<float, OversampledDetector::taps> OversampledDetector::getHistory() const noexcept
@@ -88,25 +83,4 @@ std::array<float, OversampledDetector::taps> OversampledDetector::getHistory() c
         history[entry] = planes[plane * planeStride + historyRows - 1 - samplesBack];
     }
     return history;
-}
-
-void OversampledDetector::prepareSteps (const float* input, std::size_t count) noexcept
-{
-    float previous = previousInput;
-
-    for (std::size_t i = 0; i < count; ++i)
-    {
-        const float scaled = input[i] * inputScale;
-        steps[i] = static_cast<float> (static_cast<double> (scaled - previous) * subSampleFraction);
-        starts[i] = previous;
-        scaledInputs[i] = scaled;
-        previous = scaled;
-    }
-
-    // The last lane group's spare lanes shape silence, whose outputs nobody reads.
-    for (std::size_t i = count; i % widestLanes != 0; ++i)
-    {
-        steps[i] = 0.0f;
-        starts[i] = 0.0f;
-    }
 }

@@ -51,8 +51,6 @@ private:
     static_assert (taps % oversampling == 0, "the history is whole samples");
     static_assert (maxBlock % widestLanes == 0, "the stages work in whole lane groups");
 
-    void prepareSteps (const float* input, std::size_t count) noexcept;
-
     std::array<float, taps> coefficients {};
 
     // planes[p · planeStride + historyRows + i] is sub-sample p + 1 of sample i of the block;
@@ -60,9 +58,8 @@ private:
     alignas (32) std::array<float, oversampling * planeStride> planes {};
     float previousInput = 0.0f;
 
-    // Per sample of the block: the interpolation step, its starting point and the scaled input.
+    // The scaled inputs, the last one before the block first, and each sample's interpolation step.
+    alignas (32) std::array<float, maxBlock + 1> scaled {};
     alignas (32) std::array<float, maxBlock> steps {};
-    alignas (32) std::array<float, maxBlock> starts {};
-    std::array<float, maxBlock> scaledInputs {};
     alignas (32) std::array<float, maxBlock> filterOutputs {};
 };
