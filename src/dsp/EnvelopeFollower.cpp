@@ -1,6 +1,10 @@
 #include "dsp/EnvelopeFollower.h"
 
 #include "dsp/ExactMath.h"
+#include "dsp/LanePath.h"
+#if defined(STILLWAVE_DSP_AVX2)
+ #include "dsp/EnvelopeLanesAvx2.h"
+#endif
 
 #include <algorithm>
 #include <array>
@@ -21,6 +25,8 @@ constexpr int32_t maxStepCount = 499999999;
 // the envelope often while a note rings), so the curves' factors for the first steps are
 // worked out once, when the library is loaded, with the same exact functions.
 constexpr int32_t tabulatedSteps = 512;
+// Steps whose falling factors are worked out together once a curve has left the table.
+constexpr std::size_t factorBatch = 64;
 
 struct CurveFactors
 {
@@ -47,6 +53,21 @@ double fallingFactor (int32_t step) noexcept
     if (step < tabulatedSteps)
         return curveFactors.falling[static_cast<std::size_t> (step)];
     return ExactMath::exp (-static_cast<double> (step) * fallingRate);
+}
+
+// The falling factors of `count` step counts from firstStep on (saturating as the count does),
+// for a curve that has left the table behind: in AVX2 lanes where LanePath chose them.
+void fillFallingFactors (int32_t firstStep, double* factors, std::size_t count) noexcept
+{
+#if defined(STILLWAVE_DSP_AVX2)
+    if (LanePath::current() == LanePath::Width::eight)
+    {
+        EnvelopeLanesAvx2::fallingFactors (firstStep, maxStepCount, fallingRate, factors, count);
+        return;
+    }
+#endif
+    for (std::size_t j = 0; j < count; ++j)
+        factors[j] = fallingFactor (std::min (firstStep + static_cast<int32_t> (j), maxStepCount));
 }
 
 float risingRemainder (int32_t step) noexcept
@@ -113,13 +134,30 @@ int EnvelopeFollower::carryOnFalling (const float* levels, float* envelopes, int
     const float start = segmentStart;
     float value = envelope;
     int32_t step = stepCount;
+    // Past the table, the factors of the steps ahead are worked out a batch at a time.
+    std::array<double, factorBatch> batch;
+    int32_t batchFirst = 0;
+    int32_t batchLength = 0;
     for (; index < count && value > levels[index]; ++index)
     {
         previousLevel = levels[index];
         previousEnvelope = value;
         const int32_t taken = step;
         step = std::min (taken + 1, maxStepCount);
-        value = taken == 0 ? start : static_cast<float> (static_cast<double> (start) * fallingFactor (taken));
+        double factor = 1.0;
+        if (taken < tabulatedSteps)
+            factor = curveFactors.falling[static_cast<std::size_t> (taken)];
+        else
+        {
+            if (taken - batchFirst >= batchLength)
+            {
+                batchFirst = taken;
+                batchLength = std::min (static_cast<int32_t> (factorBatch), count - index);
+                fillFallingFactors (taken, batch.data(), static_cast<std::size_t> (batchLength));
+            }
+            factor = batch[static_cast<std::size_t> (taken - batchFirst)];
+        }
+        value = taken == 0 ? start : static_cast<float> (static_cast<double> (start) * factor);
         envelopes[index] = value;
     }
     envelope = value;

@@ -65,10 +65,9 @@ constexpr double accurateError = 0x1p-98;
 
 using exact_math_quick::belowFloatPrecision;
 using exact_math_quick::floatHalfway;
+using exact_math_quick::gridShift;
 using exact_math_quick::quickFloatTolerance;
 using exact_math_quick::roundingShift;
-// Adding then subtracting 1.5·2^26 rounds a double below 2^25 in magnitude to a multiple of 2^−26.
-constexpr double gridShift = 0x1.8p26;
 // Adding 2^52 to a double in [0, 2^52] leaves a sum whose last place is worth 1.
 constexpr double wholeShift = 0x1p52;
 // A rounding error allowance for the fraction computed in the rounding helpers.
@@ -295,8 +294,7 @@ struct QuickExp
     return { k, entry.leading + entry.leading * r16, entry.leading * (rBelow + beyondLinear) };
 }
 
-// The quick stage's error bound, absolute on high + low (above the analysis' 2^−65.5).
-constexpr double quickExpBound = 0x1p-64;
+using exact_math_quick::quickExpBound;
 
 // The quick stage for float results: e^(z·ln2/512), z the argument in steps of ln2/512
 // (|z| < 2^16.3), to within 2^−34.1 relative, as a normal double (it is above 2^−152).

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-// Constants of ExactMath's quick float stage, shared with the lanes that run the same stage
-// side by side (GainLanesAvx2), so both decide every argument alike.
+// Constants of ExactMath's quick stages, shared with the lanes that run the same stages side
+// by side (GainLanesAvx2, EnvelopeLanesAvx2), so both decide every argument alike.
 namespace exact_math_quick
 {
 
@@ -17,6 +17,12 @@ constexpr uint64_t floatHalfway = uint64_t { 1 } << 28;
 // Adding then subtracting 1.5·2^52 rounds a double below 2^51 in magnitude to an integer
 // (ties to even); the integer sits in the low bits of the sum.
 constexpr double roundingShift = 0x1.8p52;
+
+// Adding then subtracting 1.5·2^26 rounds a double below 2^25 in magnitude to a multiple of 2^−26.
+constexpr double gridShift = 0x1.8p26;
+
+// The quick stage of exp's error bound, absolute on high + low (above the analysis' 2^−65.5).
+constexpr double quickExpBound = 0x1p-64;
 
 // Arguments above which every result is a normal float (at least 2^−126 with room):
 // e^−87.33 and 10^−37.92 exceed it by more than half a percent.

@@ -1,11 +1,14 @@
 #include "LaneWalk.h"
 
+#include "dsp/ExactMath.h"
 #include "dsp/GainLaw.h"
 #include "dsp/LanePath.h"
 #if defined(STILLWAVE_DSP_AVX2)
+ #include "dsp/EnvelopeLanesAvx2.h"
  #include "dsp/GainLanesAvx2.h"
 #endif
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -14,6 +17,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -122,6 +126,86 @@ DomainWalk::Report LaneWalk::gains (const DomainWalk::Options& options)
         threads.emplace_back (worker);
     for (auto& thread : threads)
         thread.join();
+
+    report.arguments = tally.arguments;
+    report.wrong = tally.wrong;
+    report.notes = tally.notes;
+    report.seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+    return report;
+}
+
+namespace
+{
+// The envelope's falling rate and the last step count, as EnvelopeFollower has them.
+constexpr double fallingRate = 0.00000273100375;
+constexpr int32_t lastStep = 499999999;
+constexpr std::size_t stepRun = 4096;
+
+uint64_t bitsOf (double value)
+{
+    uint64_t bits;
+    std::memcpy (&bits, &value, sizeof bits);
+    return bits;
+}
+
+// Compares one run of factors from firstStep on with the scalar function; returns the count wrong.
+uint64_t compareFactors (int32_t firstStep, std::size_t count, std::vector<double>& factors, Tally& tally)
+{
+#if defined(STILLWAVE_DSP_AVX2)
+    EnvelopeLanesAvx2::fallingFactors (firstStep, lastStep, fallingRate, factors.data(), count);
+#endif
+    uint64_t wrong = 0;
+    for (std::size_t j = 0; j < count; ++j)
+    {
+        const int32_t step = std::min (firstStep + static_cast<int32_t> (j), lastStep);
+        const double expected = ExactMath::exp (-static_cast<double> (step) * fallingRate);
+        if (bitsOf (factors[j]) == bitsOf (expected))
+            continue;
+        ++wrong;
+        const std::lock_guard<std::mutex> lock (tally.notesLock);
+        if (tally.notes.size() < 20)
+            tally.notes.push_back ("step " + std::to_string (step) + ": lanes and scalar differ");
+    }
+    tally.arguments += count;
+    tally.wrong += wrong;
+    return wrong;
+}
+} // namespace
+
+DomainWalk::Report LaneWalk::fallingFactors (const DomainWalk::Options& options)
+{
+    DomainWalk::Report report;
+    report.name = "falling factor lanes";
+    report.domain = "EnvelopeLanesAvx2 against ExactMath::exp, step counts 0 to 499,999,999";
+    const auto started = std::chrono::steady_clock::now();
+
+    Tally tally;
+    const uint64_t runs = (static_cast<uint64_t> (lastStep) + stepRun) / stepRun;
+    const uint64_t stride = options.sample ? sampleStride : 1;
+    std::atomic<uint64_t> nextRun { 0 };
+
+    auto worker = [&] {
+        std::vector<double> factors (stepRun);
+        for (uint64_t r = nextRun++; r * stride < runs; r = nextRun++)
+        {
+            const auto firstStep = static_cast<int32_t> (r * stride * stepRun);
+            compareFactors (firstStep, std::min<std::size_t> (stepRun, static_cast<std::size_t> (lastStep - firstStep) + 1),
+                            factors, tally);
+        }
+    };
+
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < options.threads; ++t)
+        threads.emplace_back (worker);
+    for (auto& thread : threads)
+        thread.join();
+
+    // Runs that start at odd offsets and run into the saturated count.
+    std::vector<double> factors (stepRun);
+    for (int32_t before = 0; before < 70; ++before)
+        compareFactors (lastStep - before, 67, factors, tally);
+    for (int32_t first = 512; first < 600; ++first)
+        compareFactors (first, static_cast<std::size_t> (first % 64 + 1), factors, tally);
 
     report.arguments = tally.arguments;
     report.wrong = tally.wrong;

@@ -15,5 +15,10 @@ public:
     // patterns) with a non-zero input, and a mixture of inputs (zero, NaN, tiny) on a sample.
     static DomainWalk::Report gains (const DomainWalk::Options& options);
 
+    // EnvelopeLanesAvx2::fallingFactors against ExactMath::exp on the falling curve's argument:
+    // every step count 0 to 499,999,999 (runs of counts, as the envelope asks for them), and
+    // runs that reach the count's saturation.
+    static DomainWalk::Report fallingFactors (const DomainWalk::Options& options);
+
     LaneWalk() = delete;
 };

@@ -93,13 +93,15 @@ int main (int argc, char** argv)
                 std::printf ("lanes: this build or CPU has no AVX2 lanes; nothing to walk\n");
                 continue;
             }
-            const DomainWalk::Report report = LaneWalk::gains (options);
-            std::printf ("%s: %s\n  %" PRIu64 " arguments in %.1f s\n", report.name.c_str(), report.domain.c_str(),
-                         report.arguments, report.seconds);
-            for (const auto& line : report.notes)
-                std::printf ("  %s\n", line.c_str());
-            std::printf ("  %s: %" PRIu64 " differ\n", report.wrong == 0 ? "SAME BITS" : "FAILED", report.wrong);
-            allRight = allRight && report.wrong == 0;
+            for (const auto& report : { LaneWalk::gains (options), LaneWalk::fallingFactors (options) })
+            {
+                std::printf ("%s: %s\n  %" PRIu64 " arguments in %.1f s\n", report.name.c_str(), report.domain.c_str(),
+                             report.arguments, report.seconds);
+                for (const auto& line : report.notes)
+                    std::printf ("  %s\n", line.c_str());
+                std::printf ("  %s: %" PRIu64 " differ\n", report.wrong == 0 ? "SAME BITS" : "FAILED", report.wrong);
+                allRight = allRight && report.wrong == 0;
+            }
             continue;
         }
 
