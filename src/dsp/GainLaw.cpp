@@ -6,8 +6,6 @@
 
 namespace
 {
-constexpr float unityGain = 1.0f;
-constexpr float outputLimit = 0.95f;
 } // namespace
 
 float GainLaw::apply (float input, float exponent) noexcept
@@ -24,12 +22,4 @@ float GainLaw::gainFor (float input, float exponent) noexcept
     if (exponent < 0.0f && input != 0.0f)
         return ExactMath::exp10AsFloat (exponent);
     return unityGain;
-}
-
-Float4 GainLaw::limit (Float4 input, Float4 gain) noexcept
-{
-    // apply()'s std::min and std::max, lane by lane (NaN included).
-    const Float4 limit = Float4::broadcast (outputLimit);
-    const Float4 scaled = Float4::lesserOf (gain, Float4::broadcast (unityGain)) * input;
-    return Float4::lesserOf (Float4::greaterOf (scaled, Float4::broadcast (-outputLimit)), limit);
 }

@@ -24,6 +24,9 @@ public:
     GainLaw() = delete;
 
 private:
+    static constexpr float unityGain = 1.0f;
+    static constexpr float outputLimit = 0.95f;
+
     // The control stretches the envelope's distance below 4.5 by 127/27:
     // c = E − (4.5 − E)·100/27 = 4.5 − (4.5 − E)·127/27.
     static constexpr float controlPivot = 4.5f;
@@ -57,4 +60,12 @@ Lanes GainLaw::exponents (Lanes envelope, Lanes thresholdLevel) noexcept
             + Lanes::broadcast (exponentOffset) - Lanes::broadcast (exponentPivot))
            / Lanes::broadcast (exponentDivisor);
     // clang-format on
+}
+
+inline Float4 GainLaw::limit (Float4 input, Float4 gain) noexcept
+{
+    // apply()'s std::min and std::max, lane by lane (NaN included).
+    const Float4 limit = Float4::broadcast (outputLimit);
+    const Float4 scaled = Float4::lesserOf (gain, Float4::broadcast (unityGain)) * input;
+    return Float4::lesserOf (Float4::greaterOf (scaled, Float4::broadcast (-outputLimit)), limit);
 }
