@@ -100,7 +100,8 @@ public:
     // The kept filter output of samples 0 .. groups·width − 1: history entry j = 8m + q of a
     // sample (0 = its newest sub-sample) is sub-sample 8 − q of the sample m before it, and
     // the taps are summed from 0 in ascending order, each as (coefficient × entry) × window.
-    // Four groups at a time share each tap's broadcast constants.
+    // Eight groups at a time share each tap's broadcast constants, and their eight sums are
+    // independent chains of additions that the CPU overlaps.
     static void filter (const float* planes, std::size_t planeStride, const float* coefficients, const float* window,
                         std::size_t groups, float* outputs) noexcept
     {
@@ -112,7 +113,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t chunkGroups = 4;
+    static constexpr std::size_t chunkGroups = 8;
 
     template <std::size_t count>
     static void filterGroups (const float* planes, std::size_t planeStride, const float* coefficients,
