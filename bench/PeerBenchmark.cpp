@@ -6,7 +6,8 @@
 // the ratio Stillwave / peer; below 1, Stillwave costs less. The peer is a measuring stick
 // only: the program uses nothing of it but its audio ports.
 //
-// dsp_bench (StageBenchmarks) gives what each stage of Stillwave's path costs per sample.
+// The same program runs the stages' benchmarks (StageBenchmarks.cpp): what each stage of
+// Stillwave's path costs per sample.
 //
 //   build/bench/peer_bench                  # without the peer installed, its benchmark says so
 //   STILLWAVE_BENCH_LV2_BUNDLE=OTHER_BUILD/Stillwave_artefacts/Release/LV2/Stillwave.lv2 build/bench/peer_bench
