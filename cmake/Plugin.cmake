@@ -27,6 +27,9 @@ if(WIN32)
     endif()
 endif()
 
+# The LV2 plug-in's identity; the peer benchmark (bench/) loads it by this URI too.
+set(STILLWAVE_LV2_URI "https://orvane.audio/plugins/stillwave")
+
 juce_add_plugin(Stillwave
     PRODUCT_NAME "Stillwave"
     COMPANY_NAME "Orvane Audio"
@@ -43,7 +46,7 @@ juce_add_plugin(Stillwave
     EDITOR_WANTS_KEYBOARD_FOCUS TRUE
     VST2_CATEGORY kPlugCategEffect
     VST3_CATEGORIES Fx
-    LV2URI "https://orvane.audio/plugins/stillwave"
+    LV2URI "${STILLWAVE_LV2_URI}"
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
 # Every source of the plug-in's own subsystems; the DSP is its own library (src/dsp).
@@ -76,7 +79,7 @@ target_compile_definitions(Stillwave
         JUCE_USE_OGGVORBIS=0
         JUCE_VST3_CAN_REPLACE_VST2=0
         # Debian's JUCE forces the LV2 URI to the product name; ours must be a real URI.
-        JucePlugin_LV2URI="https://orvane.audio/plugins/stillwave"
+        JucePlugin_LV2URI="${STILLWAVE_LV2_URI}"
         # Mono and stereo only, in every format. Stereo comes first because it is the default
         # layout of the VST3 and standalone builds and the one fixed layout of the LV2 build,
         # whose ports cannot change.

@@ -1,8 +1,14 @@
 #include "dsp/EnvelopeFollower.h"
 
 #include "dsp/ExactMath.h"
+#include "dsp/LanePath.h"
+#if defined(STILLWAVE_DSP_AVX2)
+ #include "dsp/EnvelopeLanesAvx2.h"
+#endif
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 
 namespace
 {
@@ -14,6 +20,62 @@ constexpr float risingRate = 0.000020246249f;
 constexpr float risingTarget = 5.0f;
 // The step count saturates so it can never overflow on an endless curve.
 constexpr int32_t maxStepCount = 499999999;
+
+// Every curve starts at step 0 and most end within a few hundred steps (the level crosses
+// the envelope often while a note rings), so the curves' factors for the first steps are
+// worked out once, when the library is loaded, with the same exact functions.
+constexpr int32_t tabulatedSteps = 512;
+// Steps whose falling factors are worked out together once a curve has left the table.
+constexpr std::size_t factorBatch = 64;
+
+struct CurveFactors
+{
+    CurveFactors() noexcept
+    {
+        for (int32_t step = 0; step < tabulatedSteps; ++step)
+        {
+            const auto i = static_cast<std::size_t> (step);
+            falling[i] = ExactMath::exp (-static_cast<double> (step) * fallingRate);
+            rising[i] = ExactMath::expf (-static_cast<float> (step) * risingRate);
+        }
+    }
+
+    std::array<double, tabulatedSteps> falling {};
+    std::array<float, tabulatedSteps> rising {};
+};
+
+const CurveFactors curveFactors;
+
+// e^(−step × fallingRate), correctly rounded, so that the curve is the same whatever C
+// library the build meets.
+double fallingFactor (int32_t step) noexcept
+{
+    if (step < tabulatedSteps)
+        return curveFactors.falling[static_cast<std::size_t> (step)];
+    return ExactMath::exp (-static_cast<double> (step) * fallingRate);
+}
+
+// The falling factors of `count` step counts from firstStep on (saturating as the count does),
+// for a curve that has left the table behind: in AVX2 lanes where LanePath chose them.
+void fillFallingFactors (int32_t firstStep, double* factors, std::size_t count) noexcept
+{
+#if defined(STILLWAVE_DSP_AVX2)
+    if (LanePath::current() == LanePath::Width::eight)
+    {
+        EnvelopeLanesAvx2::fallingFactors (firstStep, maxStepCount, fallingRate, factors, count);
+        return;
+    }
+#endif
+    for (std::size_t j = 0; j < count; ++j)
+        factors[j] = fallingFactor (std::min (firstStep + static_cast<int32_t> (j), maxStepCount));
+}
+
+float risingRemainder (int32_t step) noexcept
+{
+    if (step < tabulatedSteps)
+        return curveFactors.rising[static_cast<std::size_t> (step)];
+    return ExactMath::expf (-static_cast<float> (step) * risingRate);
+}
 } // namespace
 
 float EnvelopeFollower::advance (float level) noexcept
@@ -45,6 +107,85 @@ float EnvelopeFollower::advance (float level) noexcept
     }
 
     return envelope;
+}
+
+void EnvelopeFollower::follow (const float* levels, float* envelopes, int count) noexcept
+{
+    // The loop works on a copy in registers: the stores through `envelopes` could alias the
+    // members, which would otherwise be written back and read again for every sample.
+    EnvelopeFollower follower = *this;
+    for (int i = 0; i < count;)
+    {
+        envelopes[i] = follower.advance (levels[i]);
+        i = follower.carryOnFalling (levels, envelopes, i + 1, count);
+        i = follower.carryOnRising (levels, envelopes, i, count);
+    }
+    *this = follower;
+}
+
+// advance() while a started falling curve goes on falling: the last step fell and the level
+// stays below the envelope, so there is no reversal, no new curve and the level differs from
+// the envelope. Only the step and the curve remain.
+int EnvelopeFollower::carryOnFalling (const float* levels, float* envelopes, int index, int count) noexcept
+{
+    if (! (segmentStarted && previousEnvelope > previousLevel))
+        return index;
+
+    const float start = segmentStart;
+    float value = envelope;
+    int32_t step = stepCount;
+    // Past the table, the factors of the steps ahead are worked out a batch at a time.
+    std::array<double, factorBatch> batch;
+    int32_t batchFirst = 0;
+    int32_t batchLength = 0;
+    for (; index < count && value > levels[index]; ++index)
+    {
+        previousLevel = levels[index];
+        previousEnvelope = value;
+        const int32_t taken = step;
+        step = std::min (taken + 1, maxStepCount);
+        double factor = 1.0;
+        if (taken < tabulatedSteps)
+            factor = curveFactors.falling[static_cast<std::size_t> (taken)];
+        else
+        {
+            if (taken - batchFirst >= batchLength)
+            {
+                batchFirst = taken;
+                batchLength = std::min (static_cast<int32_t> (factorBatch), count - index);
+                fillFallingFactors (taken, batch.data(), static_cast<std::size_t> (batchLength));
+            }
+            factor = batch[static_cast<std::size_t> (taken - batchFirst)];
+        }
+        value = taken == 0 ? start : static_cast<float> (static_cast<double> (start) * factor);
+        envelopes[index] = value;
+    }
+    envelope = value;
+    stepCount = step;
+    return index;
+}
+
+// The same for a started rising curve that goes on rising.
+int EnvelopeFollower::carryOnRising (const float* levels, float* envelopes, int index, int count) noexcept
+{
+    if (! (segmentStarted && previousLevel > previousEnvelope))
+        return index;
+
+    const float start = segmentStart;
+    float value = envelope;
+    int32_t step = stepCount;
+    for (; index < count && levels[index] > value; ++index)
+    {
+        previousLevel = levels[index];
+        previousEnvelope = value;
+        const int32_t taken = step;
+        step = std::min (taken + 1, maxStepCount);
+        value = taken == 0 ? start : (1.0f - risingRemainder (taken)) * (risingTarget - start) + start;
+        envelopes[index] = value;
+    }
+    envelope = value;
+    stepCount = step;
+    return index;
 }
 
 bool EnvelopeFollower::isReversal (float level) const noexcept
@@ -82,8 +223,7 @@ float EnvelopeFollower::fallingCurve (int32_t step) const noexcept
     if (step == 0)
         return segmentStart;
 
-    // Correctly rounded, so that the curve is the same whatever C library the build meets.
-    return static_cast<float> (static_cast<double> (segmentStart) * ExactMath::exp (-static_cast<double> (step) * fallingRate));
+    return static_cast<float> (static_cast<double> (segmentStart) * fallingFactor (step));
 }
 
 float EnvelopeFollower::risingCurve (int32_t step) const noexcept
@@ -91,6 +231,6 @@ float EnvelopeFollower::risingCurve (int32_t step) const noexcept
     if (step == 0)
         return segmentStart;
 
-    const float remaining = ExactMath::expf (-static_cast<float> (step) * risingRate);
+    const float remaining = risingRemainder (step);
     return (1.0f - remaining) * (risingTarget - segmentStart) + segmentStart;
 }

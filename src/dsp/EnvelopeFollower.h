@@ -11,10 +11,15 @@ public:
     // Moves the envelope one sample towards `level` and answers the new envelope.
     float advance (float level) noexcept;
 
+    // advance() for every level of a block: envelopes[i] is the answer to levels[i].
+    void follow (const float* levels, float* envelopes, int count) noexcept;
+
     float getEnvelope() const noexcept { return envelope; }
     int32_t getStepCount() const noexcept { return stepCount; }
 
 private:
+    int carryOnFalling (const float* levels, float* envelopes, int index, int count) noexcept;
+    int carryOnRising (const float* levels, float* envelopes, int index, int count) noexcept;
     bool isReversal (float level) const noexcept;
     void startCurveIfNeeded() noexcept;
     int32_t takeStep() noexcept;

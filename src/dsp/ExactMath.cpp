@@ -1,5 +1,6 @@
 #include "dsp/ExactMath.h"
 
+#include "dsp/ExactMathQuick.h"
 #include "dsp/ExactMathTables.h"
 
 #include <cstdint>
@@ -62,27 +63,18 @@ constexpr float notANumberFloat = std::numeric_limits<float>::quiet_NaN();
 constexpr double quickFloatError = 0x1p-33;
 constexpr double accurateError = 0x1p-98;
 
-// The quick float stage's error in units of the last place of its double result (< 2^53
-// units per binade), with room for the double rounding the gain's result allows for.
-constexpr uint64_t quickFloatTolerance = (uint64_t { 1 } << 20) + 4;
-// The 29 bits of a double below a float's precision, and their halfway value.
-constexpr uint64_t belowFloatPrecision = (uint64_t { 1 } << 29) - 1;
-constexpr uint64_t floatHalfway = uint64_t { 1 } << 28;
-
-// Adding then subtracting 1.5·2^52 rounds a double below 2^51 in magnitude to an integer
-// (ties to even); the integer sits in the low bits of the sum.
-constexpr double roundingShift = 0x1.8p52;
-// Adding then subtracting 1.5·2^26 rounds a double below 2^25 in magnitude to a multiple of 2^−26.
-constexpr double gridShift = 0x1.8p26;
+using exact_math_quick::belowFloatPrecision;
+using exact_math_quick::floatHalfway;
+using exact_math_quick::gridShift;
+using exact_math_quick::quickFloatTolerance;
+using exact_math_quick::roundingShift;
 // Adding 2^52 to a double in [0, 2^52] leaves a sum whose last place is worth 1.
 constexpr double wholeShift = 0x1p52;
 // A rounding error allowance for the fraction computed in the rounding helpers.
 constexpr double fractionSlack = 0x1p-52;
 
-// Arguments above which every result is a normal float (at least 2^−126 with room):
-// e^−87.33 and 10^−37.92 exceed it by more than half a percent.
-constexpr float expfNormalAbove = -87.33f;
-constexpr float exp10NormalAbove = -37.92f;
+using exact_math_quick::exp10NormalAbove;
+using exact_math_quick::expfNormalAbove;
 
 struct DoubleDouble
 {
@@ -302,8 +294,7 @@ struct QuickExp
     return { k, entry.leading + entry.leading * r16, entry.leading * (rBelow + beyondLinear) };
 }
 
-// The quick stage's error bound, absolute on high + low (above the analysis' 2^−65.5).
-constexpr double quickExpBound = 0x1p-64;
+using exact_math_quick::quickExpBound;
 
 // The quick stage for float results: e^(z·ln2/512), z the argument in steps of ln2/512
 // (|z| < 2^16.3), to within 2^−34.1 relative, as a normal double (it is above 2^−152).

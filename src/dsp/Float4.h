@@ -20,6 +20,8 @@
 class Float4
 {
 public:
+    static constexpr std::size_t width = 4;
+
     Float4() noexcept = default;
 
     static Float4 broadcast (float value) noexcept;
@@ -32,12 +34,21 @@ public:
     friend Float4 operator* (Float4 a, Float4 b) noexcept;
     friend Float4 operator/ (Float4 a, Float4 b) noexcept;
 
+    // Per lane: a < b ? a : b, and a > b ? a : b (b where either side is NaN). std::min (x, y)
+    // is lesserOf (y, x) and std::max (x, y) is greaterOf (y, x).
+    static Float4 lesserOf (Float4 a, Float4 b) noexcept;
+    static Float4 greaterOf (Float4 a, Float4 b) noexcept;
+
     // |x| per lane: clears the sign bit, as fabsf does.
     Float4 absolute() const noexcept;
+    // Per lane: (float) ((double) x * factor), the product rounded once in double and then to float.
+    Float4 scaledInDouble (double factor) const noexcept;
     // Lanes in the opposite order.
     Float4 reversed() const noexcept;
     // Per lane: lhs >= rhs ? ifTrue : ifFalse (false where either side is NaN).
     static Float4 selectAtLeast (Float4 lhs, Float4 rhs, Float4 ifTrue, Float4 ifFalse) noexcept;
+    // Per lane: lhs > rhs ? ifTrue : ifFalse (false where either side is NaN).
+    static Float4 selectGreater (Float4 lhs, Float4 rhs, Float4 ifTrue, Float4 ifFalse) noexcept;
     // Treats the four values as the rows of a 4 × 4 matrix and transposes it in place.
     static void transpose (Float4& row0, Float4& row1, Float4& row2, Float4& row3) noexcept;
 
@@ -62,9 +73,20 @@ inline Float4 operator- (Float4 a, Float4 b) noexcept { return Float4 (_mm_sub_p
 inline Float4 operator* (Float4 a, Float4 b) noexcept { return Float4 (_mm_mul_ps (a.value, b.value)); }
 inline Float4 operator/ (Float4 a, Float4 b) noexcept { return Float4 (_mm_div_ps (a.value, b.value)); }
 
+inline Float4 Float4::lesserOf (Float4 a, Float4 b) noexcept { return Float4 (_mm_min_ps (a.value, b.value)); }
+inline Float4 Float4::greaterOf (Float4 a, Float4 b) noexcept { return Float4 (_mm_max_ps (a.value, b.value)); }
+
 inline Float4 Float4::absolute() const noexcept
 {
     return Float4 (_mm_andnot_ps (_mm_set1_ps (-0.0f), value));
+}
+
+inline Float4 Float4::scaledInDouble (double factor) const noexcept
+{
+    const __m128d scale = _mm_set1_pd (factor);
+    const __m128 low = _mm_cvtpd_ps (_mm_mul_pd (_mm_cvtps_pd (value), scale));
+    const __m128 high = _mm_cvtpd_ps (_mm_mul_pd (_mm_cvtps_pd (_mm_movehl_ps (value, value)), scale));
+    return Float4 (_mm_movelh_ps (low, high));
 }
 
 inline Float4 Float4::reversed() const noexcept
@@ -75,6 +97,12 @@ inline Float4 Float4::reversed() const noexcept
 inline Float4 Float4::selectAtLeast (Float4 lhs, Float4 rhs, Float4 ifTrue, Float4 ifFalse) noexcept
 {
     const __m128 mask = _mm_cmpge_ps (lhs.value, rhs.value);
+    return Float4 (_mm_or_ps (_mm_and_ps (mask, ifTrue.value), _mm_andnot_ps (mask, ifFalse.value)));
+}
+
+inline Float4 Float4::selectGreater (Float4 lhs, Float4 rhs, Float4 ifTrue, Float4 ifFalse) noexcept
+{
+    const __m128 mask = _mm_cmpgt_ps (lhs.value, rhs.value);
     return Float4 (_mm_or_ps (_mm_and_ps (mask, ifTrue.value), _mm_andnot_ps (mask, ifFalse.value)));
 }
 
@@ -107,9 +135,33 @@ STILLWAVE_FLOAT4_LANEWISE (*)
 STILLWAVE_FLOAT4_LANEWISE (/)
  #undef STILLWAVE_FLOAT4_LANEWISE
 
+inline Float4 Float4::lesserOf (Float4 a, Float4 b) noexcept
+{
+    Float4 result;
+    for (std::size_t lane = 0; lane < 4; ++lane)
+        result.value[lane] = a.value[lane] < b.value[lane] ? a.value[lane] : b.value[lane];
+    return result;
+}
+
+inline Float4 Float4::greaterOf (Float4 a, Float4 b) noexcept
+{
+    Float4 result;
+    for (std::size_t lane = 0; lane < 4; ++lane)
+        result.value[lane] = a.value[lane] > b.value[lane] ? a.value[lane] : b.value[lane];
+    return result;
+}
+
 inline Float4 Float4::absolute() const noexcept
 {
     return Float4 ({ std::fabs (value[0]), std::fabs (value[1]), std::fabs (value[2]), std::fabs (value[3]) });
+}
+
+inline Float4 Float4::scaledInDouble (double factor) const noexcept
+{
+    Float4 result;
+    for (std::size_t lane = 0; lane < 4; ++lane)
+        result.value[lane] = static_cast<float> (static_cast<double> (value[lane]) * factor);
+    return result;
 }
 
 inline Float4 Float4::reversed() const noexcept { return Float4 ({ value[3], value[2], value[1], value[0] }); }
@@ -119,6 +171,14 @@ inline Float4 Float4::selectAtLeast (Float4 lhs, Float4 rhs, Float4 ifTrue, Floa
     Float4 result;
     for (std::size_t lane = 0; lane < 4; ++lane)
         result.value[lane] = lhs.value[lane] >= rhs.value[lane] ? ifTrue.value[lane] : ifFalse.value[lane];
+    return result;
+}
+
+inline Float4 Float4::selectGreater (Float4 lhs, Float4 rhs, Float4 ifTrue, Float4 ifFalse) noexcept
+{
+    Float4 result;
+    for (std::size_t lane = 0; lane < 4; ++lane)
+        result.value[lane] = lhs.value[lane] > rhs.value[lane] ? ifTrue.value[lane] : ifFalse.value[lane];
     return result;
 }
 

@@ -1,6 +1,10 @@
 #include "dsp/NR_Unit.h"
 
 #include "dsp/GainLaw.h"
+#include "dsp/LanePath.h"
+#if defined(STILLWAVE_DSP_AVX2)
+ #include "dsp/GainLanesAvx2.h"
+#endif
 #include "dsp/NR_Tables.h"
 
 #include <algorithm>
@@ -188,14 +192,14 @@ float NR_Unit::thresholdTargetFor (float knob) noexcept
     return nr_tables::thresholdTable[index] + thresholdOffset;
 }
 
-float NR_Unit::levelFor (float filterOutput) noexcept
+Float4 NR_Unit::levelsFor (Float4 filterOutputs) noexcept
 {
-    float folded = filterOutput + levelCentre;
-    if (folded > levelCentre)
-        folded = folded - levelFoldOffset;
-    else
-        folded = levelMirror - (folded + levelFoldOffset);
-    return folded + levelLift;
+    const Float4 centre = Float4::broadcast (levelCentre);
+    const Float4 foldOffset = Float4::broadcast (levelFoldOffset);
+    const Float4 centred = filterOutputs + centre;
+    const Float4 folded = Float4::selectGreater (centred, centre, centred - foldOffset,
+                                                 Float4::broadcast (levelMirror) - (centred + foldOffset));
+    return folded + Float4::broadcast (levelLift);
 }
 
 bool NR_Unit::isActive() const noexcept
@@ -205,13 +209,20 @@ bool NR_Unit::isActive() const noexcept
 
 int NR_Unit::processActiveRun (const Block& block, const Channel& channel, int start, int count) noexcept
 {
-    // The detector runs ahead over the whole run as if every sample were active; the
-    // bypass and fade state is still read sample by sample, and the run ends early (with
-    // the detector advanced only that far) at a bypassed sample or a filter redesign.
-    detector.analyse (channel.input + start, count);
-    const RunEnd end = followEnvelope (count);
-    writeProcessed (channel, start, end.processed);
-    detector.commit (end.processed);
+    // The bypass and fade state is read sample by sample first, and the run ends early at a
+    // bypassed sample or a filter redesign; the signal stages then run one after the other
+    // over the samples it left active, each in a tight loop. A redesign waits for the end of
+    // the run: the sample that asked for it was still filtered with the old coefficients.
+    const RunEnd end = followControls (count);
+    if (end.processed > 0)
+    {
+        detector.analyse (channel.input + start, end.processed);
+        followEnvelope (end.processed);
+        writeProcessed (channel, start, end.processed);
+        detector.commit (end.processed);
+    }
+    if (end.filterRedesign)
+        detector.design (sampleRate);
 
     if (! end.reachedPassThrough)
         return end.processed;
@@ -220,39 +231,92 @@ int NR_Unit::processActiveRun (const Block& block, const Channel& channel, int s
     return end.processed + 1;
 }
 
-NR_Unit::RunEnd NR_Unit::followEnvelope (int count) noexcept
+NR_Unit::RunEnd NR_Unit::followControls (int count) noexcept
 {
+    // The threshold is slewed in locals: the stores below could alias the members, which would
+    // otherwise be written back and read again for every sample.
+    const float target = thresholdTarget;
+    float level = thresholdLevel;
+    RunEnd end { count, false, false };
+
     for (int offset = 0; offset < count; ++offset)
     {
         if (! isActive())
-            return { offset, true };
+        {
+            end = { offset, true, false };
+            break;
+        }
 
         const auto i = static_cast<std::size_t> (offset);
-        slewThreshold();
-        envelopes[i] = envelope.advance (levelFor (detector.filterOutput (offset)));
-        thresholds[i] = thresholdLevel;
+        level = slewedThreshold (level, target);
+        thresholds[i] = level;
+
+        // Outside a fade the gain stands still; advanceFade() does the same with one call more.
+        if (! fadingOut.load (relaxed) && ! fadingIn.load (relaxed))
+        {
+            fadeGains[i] = fade.load (relaxed);
+            continue;
+        }
 
         const FadeStep step = advanceFade();
         fadeGains[i] = step.gain;
         if (step.filterRedesigned)
-            return { offset + 1, false };
+        {
+            end = { offset + 1, false, true };
+            break;
+        }
     }
-    return { count, false };
+
+    thresholdLevel = level;
+    return end;
+}
+
+void NR_Unit::followEnvelope (int count) noexcept
+{
+    const float* filterOutputs = detector.filterOutputData();
+    for (std::size_t first = 0; first < static_cast<std::size_t> (count); first += lanesPerGroup)
+        levelsFor (Float4::load (filterOutputs + first)).store (&levels[first]);
+
+    envelope.follow (levels.data(), envelopes.data(), count);
 }
 
 void NR_Unit::writeProcessed (const Channel& channel, int start, int count) noexcept
 {
-    // The gain law has no state, so it runs after the envelope pass: four exponents at a
-    // time, then the outputs. Each input is read before the outputs at its index are written.
-    for (std::size_t first = 0; first < static_cast<std::size_t> (count); first += lanesPerGroup)
-        GainLaw::exponents (Float4::load (&envelopes[first]), Float4::load (&thresholds[first])).store (&exponents[first]);
-
-    for (std::size_t i = 0; i < static_cast<std::size_t> (count); ++i)
+    // The gain law has no state, so it runs after the envelope pass: the exponents and the
+    // outputs four at a time, the gains one by one. Each input is read before the outputs at
+    // its index are written, the primary output before the secondary one.
+    const auto length = static_cast<std::size_t> (count);
+    const float* input = channel.input + start;
+#if defined(STILLWAVE_DSP_AVX2)
+    if (LanePath::current() == LanePath::Width::eight)
     {
-        const auto index = static_cast<std::size_t> (start) + i;
-        const float processed = GainLaw::apply (channel.input[index], exponents[i]);
-        channel.primaryOutput[index] = processed;
-        channel.secondaryOutput[index] = fadeGains[i] * processed;
+        GainLanesAvx2::exponents (envelopes.data(), thresholds.data(), exponents.data(), length);
+        GainLanesAvx2::gains (input, exponents.data(), gains.data(), length);
+    }
+    else
+#endif
+    {
+        for (std::size_t first = 0; first < length; first += lanesPerGroup)
+            GainLaw::exponents (Float4::load (&envelopes[first]), Float4::load (&thresholds[first]))
+                .store (&exponents[first]);
+        for (std::size_t i = 0; i < length; ++i)
+            gains[i] = GainLaw::gainFor (input[i], exponents[i]);
+    }
+
+    float* primary = channel.primaryOutput + start;
+    float* secondary = channel.secondaryOutput + start;
+    std::size_t i = 0;
+    for (; i + lanesPerGroup <= length; i += lanesPerGroup)
+    {
+        const Float4 processed = GainLaw::limit (Float4::load (input + i), Float4::load (&gains[i]));
+        processed.store (primary + i);
+        (Float4::load (&fadeGains[i]) * processed).store (secondary + i);
+    }
+    for (; i < length; ++i)
+    {
+        const float processed = GainLaw::apply (input[i], exponents[i]);
+        primary[i] = processed;
+        secondary[i] = fadeGains[i] * processed;
     }
 }
 
@@ -263,12 +327,13 @@ NR_Unit::Channel NR_Unit::channelFor (const Block& block) const noexcept
     return { block.inA, block.outA, block.outB };
 }
 
-void NR_Unit::slewThreshold() noexcept
+float NR_Unit::slewedThreshold (float level, float target) noexcept
 {
-    if (thresholdTarget > thresholdLevel)
-        thresholdLevel = std::min (thresholdTarget, thresholdLevel + thresholdSlewPerSample);
-    else if (thresholdTarget < thresholdLevel)
-        thresholdLevel = std::max (thresholdTarget, thresholdLevel - thresholdSlewPerSample);
+    if (target > level)
+        return std::min (target, level + thresholdSlewPerSample);
+    if (target < level)
+        return std::max (target, level - thresholdSlewPerSample);
+    return level;
 }
 
 NR_Unit::FadeStep NR_Unit::advanceFade() noexcept
@@ -325,8 +390,8 @@ bool NR_Unit::adoptPendingSampleRate() noexcept
     if (pending == sampleRate)
         return false;
 
+    // The filter follows at the end of the run (processActiveRun).
     sampleRate = pending;
-    detector.design (sampleRate);
     return true;
 }
 

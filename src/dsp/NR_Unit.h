@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/EnvelopeFollower.h"
+#include "dsp/Float4.h"
 #include "dsp/IAudioProcessor.h"
 #include "dsp/OversampledDetector.h"
 
@@ -92,12 +93,13 @@ private:
         bool filterRedesigned;
     };
 
-    // How a run of active samples ended: after `processed` samples, and whether the
-    // sample after them was found in pass-through.
+    // How a run of active samples ended: after `processed` samples, whether the sample after
+    // them was found in pass-through, and whether the filter is to be designed for a new rate.
     struct RunEnd
     {
         int processed;
         bool reachedPassThrough;
+        bool filterRedesign;
     };
 
     static constexpr int maxRun = OversampledDetector::maxBlock;
@@ -105,14 +107,15 @@ private:
     static_assert (maxRun % lanesPerGroup == 0, "the gain law reads whole groups of lanes");
 
     static float thresholdTargetFor (float knob) noexcept;
-    static float levelFor (float filterOutput) noexcept;
+    static Float4 levelsFor (Float4 filterOutputs) noexcept;
 
     bool isActive() const noexcept;
     Channel channelFor (const Block& block) const noexcept;
     int processActiveRun (const Block& block, const Channel& channel, int start, int count) noexcept;
-    RunEnd followEnvelope (int count) noexcept;
+    RunEnd followControls (int count) noexcept;
+    void followEnvelope (int count) noexcept;
     void writeProcessed (const Channel& channel, int start, int count) noexcept;
-    void slewThreshold() noexcept;
+    static float slewedThreshold (float level, float target) noexcept;
     FadeStep advanceFade() noexcept;
     void enterPassThrough() noexcept;
     bool adoptPendingSampleRate() noexcept;
@@ -139,9 +142,11 @@ private:
     EnvelopeFollower envelope;
     OversampledDetector detector;
 
-    // Per-sample values of the current run, handed from the envelope pass to the output pass.
+    // Per-sample values of the current run, handed from stage to stage.
+    alignas (16) std::array<float, maxRun> levels {};
     alignas (16) std::array<float, maxRun> envelopes {};
     alignas (16) std::array<float, maxRun> thresholds {};
     alignas (16) std::array<float, maxRun> exponents {};
-    std::array<float, maxRun> fadeGains {};
+    alignas (16) std::array<float, maxRun> gains {};
+    alignas (16) std::array<float, maxRun> fadeGains {};
 };

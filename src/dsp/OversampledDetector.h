@@ -1,6 +1,5 @@
 #pragma once
 
-#include "dsp/Float4.h"
 #include "dsp/NR_Tables.h"
 
 #include <array>
@@ -12,14 +11,14 @@
 //
 // Work is done in blocks: analyse() computes the kept filter output of up to maxBlock
 // samples ahead, and commit() then advances the detector by as many of them as the unit
-// actually used (a bypass or a filter redesign can stop it part-way). The sub-samples
-// live in a linear buffer written backwards, so the 40 most recent are always contiguous
-// and nothing is shifted per sub-sample; the outputs of four consecutive samples are
-// accumulated side by side, each in its own lane and in ascending tap order.
+// actually used (a bypass or a filter redesign can stop it part-way). The sub-samples live
+// in eight planes, one per sub-sample position, each holding the five most recent committed
+// samples followed by the block, so the stages run over many samples per vector
+// (DetectorLanes) in the lanes LanePath chose.
 class OversampledDetector
 {
 public:
-    static constexpr int maxBlock = 64;
+    static constexpr int maxBlock = 128;
     static constexpr std::size_t taps = nr_tables::filterTaps;
 
     OversampledDetector() noexcept;
@@ -33,6 +32,8 @@ public:
 
     // Kept filter output of sample `index` of the last analyse().
     float filterOutput (int index) const noexcept { return filterOutputs[static_cast<std::size_t> (index)]; }
+    // All of them, padded with further values up to a whole number of eight.
+    const float* filterOutputData() const noexcept { return filterOutputs.data(); }
 
     // Advances the detector by the first `count` samples of the last analyse().
     void commit (int count) noexcept;
@@ -44,26 +45,21 @@ public:
 
 private:
     static constexpr std::size_t oversampling = 8;
-    static constexpr std::size_t lanes = 4;
-    // Room for two full blocks of sub-samples below the history before it is moved up.
-    static constexpr std::size_t capacity = taps + 2 * oversampling * maxBlock;
-    static_assert (maxBlock % lanes == 0, "filter outputs are computed in whole lane groups");
-
-    void makeRoomFor (int count) noexcept;
-    void shapeSubSamples (const float* input, int count) noexcept;
-    static void shapeSubSampleRow (float step, float start, float* row) noexcept;
-    static Float4 saturate (Float4 subSample) noexcept;
-    void filterLaneGroup (std::size_t firstSample) noexcept;
+    static constexpr std::size_t historyRows = taps / oversampling;
+    static constexpr std::size_t widestLanes = 8;
+    static constexpr std::size_t planeStride = historyRows + maxBlock;
+    static_assert (taps % oversampling == 0, "the history is whole samples");
+    static_assert (maxBlock % widestLanes == 0, "the stages work in whole lane groups");
 
     std::array<float, taps> coefficients {};
-    std::array<Float4, taps> coefficientLanes {};
-    std::array<Float4, taps> windowLanes {};
 
-    // subSamples[newest + j] is history entry j (0 = newest).
-    alignas (16) std::array<float, capacity> subSamples {};
-    std::size_t newest = capacity - taps;
+    // planes[p · planeStride + historyRows + i] is sub-sample p + 1 of sample i of the block;
+    // the rows before it are the most recent committed samples, oldest first.
+    alignas (32) std::array<float, oversampling * planeStride> planes {};
     float previousInput = 0.0f;
 
-    std::array<float, maxBlock> scaledInputs {};
-    alignas (16) std::array<float, maxBlock> filterOutputs {};
+    // The scaled inputs, the last one before the block first, and each sample's interpolation step.
+    alignas (32) std::array<float, maxBlock + 1> scaled {};
+    alignas (32) std::array<float, maxBlock> steps {};
+    alignas (32) std::array<float, maxBlock> filterOutputs {};
 };

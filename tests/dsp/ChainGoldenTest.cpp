@@ -198,4 +198,17 @@ TEST_F (ChainGoldenTest, ChainGivesTheRecordedOutput)
     EXPECT_TRUE (matchesGolden (hashesOf (render (chain)), readGolden()));
 }
 
+TEST_F (ChainGoldenTest, EveryLanePathGivesTheRecordedOutput)
+{
+    for (const auto width : { LanePath::Width::four, LanePath::Width::eight })
+    {
+        const ScopedLanePath lanes (width);
+        if (! lanes.active)
+            continue;
+        SCOPED_TRACE (nameOf (width));
+        AudioProcessorDuplicator chain;
+        EXPECT_TRUE (matchesGolden (hashesOf (render (chain)), readGolden()));
+    }
+}
+
 } // namespace

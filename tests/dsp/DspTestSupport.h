@@ -3,6 +3,7 @@
 // Shared helpers for the DSP tests: deterministic test signals, bit-level comparison
 // and a fixture that runs every test with denormals flushed, as the plug-in does.
 
+#include "dsp/LanePath.h"
 #include "dsp/ScopedFlushDenormals.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,21 @@ inline Signal noise (std::size_t length, float amplitude, uint32_t seed)
     }
     return signal;
 }
+
+// Makes the DSP take the given lanes while it lives, then the widest again. `active` is false
+// (and nothing changes) where this build or CPU lacks the path: the test then skips.
+class ScopedLanePath
+{
+public:
+    explicit ScopedLanePath (LanePath::Width width) : active (LanePath::force (width)) {}
+    ~ScopedLanePath() { LanePath::force (LanePath::best()); }
+    ScopedLanePath (const ScopedLanePath&) = delete;
+    ScopedLanePath& operator= (const ScopedLanePath&) = delete;
+
+    const bool active;
+};
+
+inline std::string nameOf (LanePath::Width width) { return width == LanePath::Width::eight ? "Avx2" : "Sse2"; }
 
 inline Signal sine (std::size_t length, double frequency, double sampleRate, float amplitude)
 {

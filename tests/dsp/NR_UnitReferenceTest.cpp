@@ -167,15 +167,21 @@ const std::vector<Scenario>& allScenarios()
     return all;
 }
 
-class NR_UnitReferenceTest : public DspTest,
-                             public ::testing::WithParamInterface<std::tuple<std::size_t, std::size_t>>
+class NR_UnitReferenceTest
+    : public DspTest,
+      public ::testing::WithParamInterface<std::tuple<std::size_t, std::size_t, LanePath::Width>>
 {
 };
 
+// Each lane path in turn: where the CPU has AVX2, the eight-lane path and the four-lane
+// path run the same signals and must both give the reference's bits.
 TEST_P (NR_UnitReferenceTest, MatchesTheReferenceBitForBit)
 {
     const auto& scenario = allScenarios()[std::get<0> (GetParam())];
     const std::size_t blockSize = std::get<1> (GetParam());
+    const ScopedLanePath lanes (std::get<2> (GetParam()));
+    if (! lanes.active)
+        GTEST_SKIP() << "this build or CPU has no " << nameOf (std::get<2> (GetParam())) << " path";
     SCOPED_TRACE (scenario.name + ", blocks of " + std::to_string (blockSize));
 
     NR_Unit unit;
@@ -202,10 +208,58 @@ TEST_P (NR_UnitReferenceTest, MatchesTheReferenceBitForBit)
 
 INSTANTIATE_TEST_SUITE_P (AllSignals, NR_UnitReferenceTest,
                           ::testing::Combine (::testing::Range<std::size_t> (0, allScenarios().size()),
-                                              ::testing::Values<std::size_t> (1, 7, 512, 4096)),
+                                              ::testing::Values<std::size_t> (1, 7, 512, 4096),
+                                              ::testing::Values (LanePath::Width::four, LanePath::Width::eight)),
                           [] (const auto& testParam) {
                               return allScenarios()[std::get<0> (testParam.param)].name + "_Block"
-                                  + std::to_string (std::get<1> (testParam.param));
+                                  + std::to_string (std::get<1> (testParam.param)) + "_"
+                                  + nameOf (std::get<2> (testParam.param));
                           });
+
+// The two lane paths against each other, to the last bit of every output (NaN payloads
+// included) and of the state the unit carries on.
+class LanePathTest : public DspTest, public ::testing::WithParamInterface<std::size_t>
+{
+};
+
+TEST_P (LanePathTest, BothPathsGiveTheSameBits)
+{
+    if (! LanePath::isAvailable (LanePath::Width::eight))
+        GTEST_SKIP() << "this build or CPU has no AVX2 path";
+
+    const auto& scenario = allScenarios()[GetParam()];
+    for (const std::size_t blockSize : { std::size_t { 1 }, std::size_t { 100 }, std::size_t { 512 } })
+    {
+        SCOPED_TRACE (scenario.name + ", blocks of " + std::to_string (blockSize));
+        NR_Unit narrow, wide;
+        Result narrowResult, wideResult;
+        {
+            const ScopedLanePath lanes (LanePath::Width::four);
+            narrowResult = run (narrow, scenario, blockSize);
+        }
+        {
+            const ScopedLanePath lanes (LanePath::Width::eight);
+            wideResult = run (wide, scenario, blockSize);
+        }
+
+        const auto sameBits = [] (const Signal& a, const Signal& b) {
+            for (std::size_t i = 0; i < a.size(); ++i)
+                if (bitsOf (a[i]) != bitsOf (b[i]))
+                    return ::testing::AssertionFailure() << "first difference at sample " << i << ": "
+                                                         << describe (a[i]) << " vs " << describe (b[i]);
+            return ::testing::AssertionSuccess();
+        };
+        EXPECT_TRUE (sameBits (narrowResult.outA, wideResult.outA)) << "first output";
+        EXPECT_TRUE (sameBits (narrowResult.outB, wideResult.outB)) << "second output";
+        EXPECT_EQ (bitsOf (narrow.getEnvelope()), bitsOf (wide.getEnvelope()));
+        const auto narrowHistory = narrow.getHistory(), wideHistory = wide.getHistory();
+        EXPECT_TRUE (sameBits (Signal (narrowHistory.begin(), narrowHistory.end()),
+                               Signal (wideHistory.begin(), wideHistory.end())))
+            << "history";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (AllSignals, LanePathTest, ::testing::Range<std::size_t> (0, allScenarios().size()),
+                          [] (const auto& testParam) { return allScenarios()[testParam.param].name; });
 
 } // namespace

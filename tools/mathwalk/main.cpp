@@ -1,13 +1,15 @@
 // Proves ExactMath correctly rounded on every argument the noise-reduction unit can give
 // it, against MPFR. See README.md ("Exact math") and scripts/check-exact-math.sh.
 //
-//   mathwalk [--sample] [--threads N] [tables] [exp] [expf] [exp10]
+//   mathwalk [--sample] [--threads N] [tables] [exp] [expf] [exp10] [lanes]
 //
-// With no function named, checks the tables and walks all three. --sample walks every
+// With no function named, checks the tables and walks all three, then the lane versions
+// against the scalar functions (where the CPU has the lanes). --sample walks every
 // 97th argument plus dense windows at the domains' edges (a few seconds). The exit status
 // is 0 only when every result and every constant is right.
 
 #include "DomainWalk.h"
+#include "LaneWalk.h"
 #include "TableCheck.h"
 
 #include <cinttypes>
@@ -58,16 +60,17 @@ int main (int argc, char** argv)
             options.sample = true;
         else if (argument == "--threads" && i + 1 < argc)
             options.threads = static_cast<unsigned> (std::max (1, std::atoi (argv[++i])));
-        else if (argument == "tables" || argument == "exp" || argument == "expf" || argument == "exp10")
+        else if (argument == "tables" || argument == "exp" || argument == "expf" || argument == "exp10"
+                 || argument == "lanes")
             parts.push_back (argument);
         else
         {
-            std::fprintf (stderr, "usage: %s [--sample] [--threads N] [tables] [exp] [expf] [exp10]\n", argv[0]);
+            std::fprintf (stderr, "usage: %s [--sample] [--threads N] [tables] [exp] [expf] [exp10] [lanes]\n", argv[0]);
             return 2;
         }
     }
     if (parts.empty())
-        parts = { "tables", "exp", "expf", "exp10" };
+        parts = { "tables", "exp", "expf", "exp10", "lanes" };
 
     std::printf ("%s walk on %u threads\n", options.sample ? "Sampled" : "Full", options.threads);
     bool allRight = true;
@@ -80,6 +83,25 @@ int main (int argc, char** argv)
             for (const auto& line : result.mismatches)
                 std::printf ("  %s\n", line.c_str());
             allRight = allRight && result.mismatches.empty();
+            continue;
+        }
+
+        if (part == "lanes")
+        {
+            if (! LaneWalk::isAvailable())
+            {
+                std::printf ("lanes: this build or CPU has no AVX2 lanes; nothing to walk\n");
+                continue;
+            }
+            for (const auto& report : { LaneWalk::gains (options), LaneWalk::fallingFactors (options) })
+            {
+                std::printf ("%s: %s\n  %" PRIu64 " arguments in %.1f s\n", report.name.c_str(), report.domain.c_str(),
+                             report.arguments, report.seconds);
+                for (const auto& line : report.notes)
+                    std::printf ("  %s\n", line.c_str());
+                std::printf ("  %s: %" PRIu64 " differ\n", report.wrong == 0 ? "SAME BITS" : "FAILED", report.wrong);
+                allRight = allRight && report.wrong == 0;
+            }
             continue;
         }
 
