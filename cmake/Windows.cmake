@@ -15,6 +15,19 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(STILLWAVE_WINDOWS_ARCHITECTURE x64)
 else()
     set(STILLWAVE_WINDOWS_ARCHITECTURE x86)
+
+    # 32-bit Windows' malloc aligns to 8 bytes, so the compiler must send every type aligned beyond
+    # that (the DSP's SSE lanes) to the aligned operator new, as the toolchain's -faligned-new=8
+    # does; flags that lost it would build a plug-in that faults on its first block.
+    include(CheckCXXSourceCompiles)
+    check_cxx_source_compiles([[
+static_assert (__STDCPP_DEFAULT_NEW_ALIGNMENT__ <= 8, "plain new is trusted beyond malloc");
+int main() { return 0; }
+]] STILLWAVE_NEW_ALIGNMENT_MATCHES_MALLOC)
+    if(NOT STILLWAVE_NEW_ALIGNMENT_MATCHES_MALLOC)
+        message(FATAL_ERROR "32-bit Windows needs -faligned-new=8 (cmake/toolchains/i686-w64-mingw32.cmake): "
+                            "its malloc aligns to 8 bytes only")
+    endif()
 endif()
 
 # Static libraries only (libz.a, not the import library of a zlib1.dll beside it), so the plug-in
