@@ -23,9 +23,10 @@ prepare_prefix() {
     exec 8>"$wine_dir/.prefix.lock"
     flock 8
 
-    # The stamp names what a ready prefix has; an older one is made afresh.
-    local stamp="$WINEPREFIX/.stillwave-ready-2"
-    if [ ! -f "$stamp" ]; then
+    # The mark (which the tests look for too) says what a ready prefix has; an older one is made afresh.
+    local mark="$WINEPREFIX/.stillwave-ready"
+    local recipe="own user folders, no crash dialog"
+    if [ "$(cat "$mark" 2> /dev/null)" != "$recipe" ]; then
         rm -rf "$WINEPREFIX"
         wineboot -i > "$wine_dir/wineboot.log" 2>&1
         wineserver -w
@@ -47,7 +48,7 @@ prepare_prefix() {
             >> "$wine_dir/wineboot.log" 2>&1
         wineserver -w
 
-        touch "$stamp"
+        echo "$recipe" > "$mark"
     fi
 
     flock -u 8
