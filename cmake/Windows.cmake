@@ -50,6 +50,9 @@ include("${stillwave_native_tools}")
 set(STILLWAVE_WINE_DIR "${CMAKE_BINARY_DIR}/wine")
 set(CMAKE_CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/scripts/wine-run.sh;${STILLWAVE_WINE_DIR}")
 
+# Wine reports a crash on standard error, and that fails the test whatever exit code reaches ctest.
+set(STILLWAVE_CRASH_CHECK FAIL_REGULAR_EXPRESSION "wine:.Unhandled")
+
 # The tools above run on this machine as they are, not through Wine.
 foreach(native_tool stillwave-factorydb stillwave-linux-renders)
     if(TARGET ${native_tool})
