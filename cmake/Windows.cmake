@@ -175,10 +175,37 @@ function(stillwave_adapt_32_bit_windows_plugin target)
 #undef IID_PPV_ARGS
 #define IID_PPV_ARGS(pointer) \
     __uuidof (std::remove_pointer_t<std::remove_pointer_t<decltype (pointer)>>), reinterpret_cast<void**> (pointer)
+
+// The framework's __uuidof answers an empty id for every interface it was not told about, and then
+// asks Windows for that: the display adapters' factory (DXGI) comes back null and the first editor
+// window dereferences it, while the text factories (Direct2D, DirectWrite) come back null and the
+// text is drawn another way than on x64. The system headers know their ids; the framework is told.
+#include <dxgi.h>
+#include <d2d1.h>
+#include <dwrite.h>
+namespace juce
+{
+template <typename Type>
+struct UUIDGetter;
+#define STILLWAVE_SYSTEM_UUID(name) \
+    template <> \
+    struct UUIDGetter<::name> \
+    { \
+        static CLSID get() { return __mingw_uuidof<::name>(); } \
+    };
+STILLWAVE_SYSTEM_UUID (IDXGIFactory)
+STILLWAVE_SYSTEM_UUID (ID2D1Factory)
+STILLWAVE_SYSTEM_UUID (IDWriteFactory)
+STILLWAVE_SYSTEM_UUID (IDWritePixelSnapping)
+#undef STILLWAVE_SYSTEM_UUID
+} // namespace juce
 ]])
     set_source_files_properties("${JUCE_MODULES_DIR}/juce_gui_basics/juce_gui_basics.cpp"
         DIRECTORY "${PROJECT_SOURCE_DIR}"
         PROPERTIES COMPILE_OPTIONS "-fpermissive;-include;${forced_header}")
+    set_source_files_properties("${JUCE_MODULES_DIR}/juce_graphics/juce_graphics.cpp"
+        DIRECTORY "${PROJECT_SOURCE_DIR}"
+        PROPERTIES COMPILE_OPTIONS "-include;${forced_header}")
 
     # The VST3 entry points are __stdcall here, which MinGW exports decorated (GetPluginFactory@0);
     # hosts look them up by their plain names.

@@ -12,6 +12,9 @@ set -euo pipefail
 packages=(
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
     wine wine64 wine32:i386
+    # The 32-bit OpenGL libraries through which 32-bit Wine offers DXGI, which the framework's
+    # windows ask for.
+    libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386
     nsis
     dpkg-dev tcl googletest
     xvfb xauth imagemagick
