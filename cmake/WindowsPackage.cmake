@@ -16,14 +16,14 @@ if(STILLWAVE_WINDOWS_ARCHITECTURE STREQUAL "x64")
     set(STILLWAVE_ARCHITECTURE_NAME "64-bit")
     set(STILLWAVE_VST3_FOLDER "C:\\Program Files\\Common Files\\VST3")
     set(STILLWAVE_VST3_NOTE "")
-    set(STILLWAVE_VST2_FOLDER "C:\\Program Files\\Steinberg\\VstPlugins")
+    set(STILLWAVE_VST2_FOLDER "C:\\Program Files\\VSTPlugins")
     set(STILLWAVE_ARCHITECTURE_NOTE
         "These are 64-bit plug-ins, for 64-bit hosts. For a 32-bit host, use the x86 package.")
     set(STILLWAVE_STANDALONE_ENTRY [[
 Standalone\Stillwave.exe
     The same effect as an application of its own, for playing through it without a host:
     choose the audio interface in its Options. Put it anywhere, for example in
-    C:\Program Files\Orvane Audio\Stillwave, and start it from there.
+    C:\Program Files\Orvane\Stillwave (where the installer puts it), and start it from there.
 
 ]])
     install(TARGETS Stillwave_Standalone RUNTIME DESTINATION Standalone)
@@ -31,7 +31,7 @@ else()
     set(STILLWAVE_ARCHITECTURE_NAME "32-bit")
     set(STILLWAVE_VST3_FOLDER "C:\\Program Files (x86)\\Common Files\\VST3")
     set(STILLWAVE_VST3_NOTE "\n    (On 32-bit Windows itself: C:\\Program Files\\Common Files\\VST3.)")
-    set(STILLWAVE_VST2_FOLDER "C:\\Program Files (x86)\\Steinberg\\VstPlugins")
+    set(STILLWAVE_VST2_FOLDER "C:\\Program Files (x86)\\VSTPlugins")
     set(STILLWAVE_ARCHITECTURE_NOTE
         "These are 32-bit plug-ins, for 32-bit hosts. A 64-bit host needs the x64 package.")
     set(STILLWAVE_STANDALONE_ENTRY "")
