@@ -27,9 +27,9 @@ if [ "${STILLWAVE_QUICK_TESTS:-0}" != 1 ]; then
     ./scripts/check-exact-math.sh "$build_dir"
 fi
 
-# Windows, cross-built here: the x64 and x86 plug-ins and their packages, the 64-bit test programs
-# under Wine (the audio compared bit for bit with this build's), and the binaries' entry points
-# and imports. Running the 32-bit tests needs a 32-bit Wine: scripts/test-windows.sh --x86.
+# Windows, cross-built here: the x64 and x86 plug-ins, their packages and installers, the binaries'
+# entry points and imports, and both architectures' test programs under 64-bit and 32-bit Wine
+# (the audio compared bit for bit with this build's, the installers installed and removed again).
 if [ "${STILLWAVE_QUICK_TESTS:-0}" != 1 ]; then
     ./scripts/build-windows.sh all
     ./scripts/check-windows-binaries.sh build-win64

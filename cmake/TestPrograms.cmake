@@ -18,5 +18,5 @@ function(stillwave_add_tests name)
         target_link_libraries(${name} PRIVATE ${tests_LINK} stillwave_test_main stillwave_warnings)
     endif()
 
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${STILLWAVE_TEST_TIMEOUT})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${STILLWAVE_TEST_TIMEOUT} ${STILLWAVE_CRASH_CHECK})
 endfunction()

@@ -15,6 +15,19 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(STILLWAVE_WINDOWS_ARCHITECTURE x64)
 else()
     set(STILLWAVE_WINDOWS_ARCHITECTURE x86)
+
+    # 32-bit Windows' malloc aligns to 8 bytes, so the compiler must send every type aligned beyond
+    # that (the DSP's SSE lanes) to the aligned operator new, as the toolchain's -faligned-new=8
+    # does; flags that lost it would build a plug-in that faults on its first block.
+    include(CheckCXXSourceCompiles)
+    check_cxx_source_compiles([[
+static_assert (__STDCPP_DEFAULT_NEW_ALIGNMENT__ <= 8, "plain new is trusted beyond malloc");
+int main() { return 0; }
+]] STILLWAVE_NEW_ALIGNMENT_MATCHES_MALLOC)
+    if(NOT STILLWAVE_NEW_ALIGNMENT_MATCHES_MALLOC)
+        message(FATAL_ERROR "32-bit Windows needs -faligned-new=8 (cmake/toolchains/i686-w64-mingw32.cmake): "
+                            "its malloc aligns to 8 bytes only")
+    endif()
 endif()
 
 # Static libraries only (libz.a, not the import library of a zlib1.dll beside it), so the plug-in
@@ -36,6 +49,9 @@ include("${stillwave_native_tools}")
 # Test programs run through Wine, in a prefix of this build folder's own.
 set(STILLWAVE_WINE_DIR "${CMAKE_BINARY_DIR}/wine")
 set(CMAKE_CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/scripts/wine-run.sh;${STILLWAVE_WINE_DIR}")
+
+# Wine reports a crash on standard error, and that fails the test whatever exit code reaches ctest.
+set(STILLWAVE_CRASH_CHECK FAIL_REGULAR_EXPRESSION "wine:.Unhandled")
 
 # The tools above run on this machine as they are, not through Wine.
 foreach(native_tool stillwave-factorydb stillwave-linux-renders)
@@ -159,10 +175,37 @@ function(stillwave_adapt_32_bit_windows_plugin target)
 #undef IID_PPV_ARGS
 #define IID_PPV_ARGS(pointer) \
     __uuidof (std::remove_pointer_t<std::remove_pointer_t<decltype (pointer)>>), reinterpret_cast<void**> (pointer)
+
+// The framework's __uuidof answers an empty id for every interface it was not told about, and then
+// asks Windows for that: the display adapters' factory (DXGI) comes back null and the first editor
+// window dereferences it, while the text factories (Direct2D, DirectWrite) come back null and the
+// text is drawn another way than on x64. The system headers know their ids; the framework is told.
+#include <dxgi.h>
+#include <d2d1.h>
+#include <dwrite.h>
+namespace juce
+{
+template <typename Type>
+struct UUIDGetter;
+#define STILLWAVE_SYSTEM_UUID(name) \
+    template <> \
+    struct UUIDGetter<::name> \
+    { \
+        static CLSID get() { return __mingw_uuidof<::name>(); } \
+    };
+STILLWAVE_SYSTEM_UUID (IDXGIFactory)
+STILLWAVE_SYSTEM_UUID (ID2D1Factory)
+STILLWAVE_SYSTEM_UUID (IDWriteFactory)
+STILLWAVE_SYSTEM_UUID (IDWritePixelSnapping)
+#undef STILLWAVE_SYSTEM_UUID
+} // namespace juce
 ]])
     set_source_files_properties("${JUCE_MODULES_DIR}/juce_gui_basics/juce_gui_basics.cpp"
         DIRECTORY "${PROJECT_SOURCE_DIR}"
         PROPERTIES COMPILE_OPTIONS "-fpermissive;-include;${forced_header}")
+    set_source_files_properties("${JUCE_MODULES_DIR}/juce_graphics/juce_graphics.cpp"
+        DIRECTORY "${PROJECT_SOURCE_DIR}"
+        PROPERTIES COMPILE_OPTIONS "-include;${forced_header}")
 
     # The VST3 entry points are __stdcall here, which MinGW exports decorated (GetPluginFactory@0);
     # hosts look them up by their plain names.

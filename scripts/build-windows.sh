@@ -5,9 +5,8 @@
 #
 # x64 goes into build-win64: the VST2 library Stillwave.dll, the VST3 bundle Stillwave.vst3, the
 # standalone Stillwave.exe and the test programs that scripts/test-windows.sh runs under Wine.
-# x86 goes into build-win32: Stillwave.dll and Stillwave.vst3 (its tests are built on demand by
-# scripts/test-windows.sh --x86). Each ends with Stillwave-<version>-windows-<arch>.zip in its
-# build folder.
+# x86 goes into build-win32: Stillwave.dll, Stillwave.vst3 and its test programs. Each ends with
+# Stillwave-<version>-windows-<arch>.zip in its build folder.
 #
 # It installs missing packages, builds the tools the cross builds run on this machine in the
 # normal Linux build folder (build), and the static libraries in build-windows-libs.
@@ -40,12 +39,9 @@ for architecture in "${architectures[@]}"; do
     if [ "$architecture" = x64 ]; then
         triple=x86_64-w64-mingw32
         build_dir=build-win64
-        # Everything: the plug-ins, the standalone application and the tests.
-        targets=(all)
     else
         triple=i686-w64-mingw32
         build_dir=build-win32
-        targets=(Stillwave_VST Stillwave_VST3)
     fi
 
     echo "== Windows $architecture ($triple) in $build_dir"
@@ -56,7 +52,8 @@ for architecture in "${architectures[@]}"; do
         -DCMAKE_BUILD_TYPE=Release \
         -DSTILLWAVE_BUILD_BENCHMARKS=OFF \
         -DSTILLWAVE_NATIVE_BUILD_DIR="$PWD/$native_dir" > /dev/null
-    cmake --build "$build_dir" --parallel "$jobs" --target "${targets[@]}"
+    # Everything: the plug-ins, the standalone application and the tests.
+    cmake --build "$build_dir" --parallel "$jobs"
 
     (cd "$build_dir" && cpack -G ZIP > /dev/null)
     ls -l "$build_dir"/Stillwave-*-windows-"$architecture".zip

@@ -23,7 +23,10 @@ prepare_prefix() {
     exec 8>"$wine_dir/.prefix.lock"
     flock 8
 
-    if [ ! -f "$WINEPREFIX/.stillwave-ready" ]; then
+    # The mark (which the tests look for too) says what a ready prefix has; an older one is made afresh.
+    local mark="$WINEPREFIX/.stillwave-ready"
+    local recipe="own user folders, no crash dialog"
+    if [ "$(cat "$mark" 2> /dev/null)" != "$recipe" ]; then
         rm -rf "$WINEPREFIX"
         wineboot -i > "$wine_dir/wineboot.log" 2>&1
         wineserver -w
@@ -38,7 +41,14 @@ prepare_prefix() {
             fi
         done
 
-        touch "$WINEPREFIX/.stillwave-ready"
+        # A program that crashes ends at once with a failing exit code and a backtrace on its
+        # standard error, instead of opening Wine's crash dialog and waiting for someone to close
+        # it (a test would then only fail at its timeout).
+        wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+            >> "$wine_dir/wineboot.log" 2>&1
+        wineserver -w
+
+        echo "$recipe" > "$mark"
     fi
 
     flock -u 8

@@ -1,5 +1,8 @@
 #include "Vst2Library.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #ifdef _WIN32
  #include <windows.h>
 #else
@@ -66,6 +69,17 @@ Vst2Library::EntryPoint Vst2Library::findEntryPoint (const char* name) const
 
 const Vst2Library& Vst2Library::builtPlugin()
 {
-    static const Vst2Library library (STILLWAVE_VST2_PLUGIN_PATH);
+    static const Vst2Library library (pathOfBuiltPlugin());
     return library;
+}
+
+std::string Vst2Library::pathOfBuiltPlugin()
+{
+    // An installed copy, as the installer's test names it, or the build's own.
+    const char* const installed = std::getenv ("STILLWAVE_VST2_PLUGIN");
+    if (installed == nullptr || *installed == '\0')
+        return STILLWAVE_VST2_PLUGIN_PATH;
+
+    std::fprintf (stderr, "Testing the plug-in at %s (STILLWAVE_VST2_PLUGIN)\n", installed);
+    return installed;
 }

@@ -24,11 +24,14 @@ public:
     /** The exported function of that name, or null. */
     EntryPoint findEntryPoint (const char* name) const;
 
-    /** The library every test in this process shares: the plug-in that this build produced.
-        Loaded once, because hosts keep a scanned library loaded while they use it. */
+    /** The library every test in this process shares: the plug-in that this build produced, or
+        the installed copy that STILLWAVE_VST2_PLUGIN names. Loaded once, because hosts keep a
+        scanned library loaded while they use it. */
     static const Vst2Library& builtPlugin();
 
 private:
+    static std::string pathOfBuiltPlugin();
+
     void* handle = nullptr;
     std::string loadError;
 };
