@@ -2,7 +2,8 @@
 # Builds the libFuzzer harnesses with clang (address and undefined-behaviour checks on) and runs
 # each for a fixed number of inputs (about a minute each on two cores) from the seed corpus in
 # tests/fuzz/corpus. A crash fails the run and leaves the input in build-fuzz/findings; it then
-# belongs in the corpus as a regression case. STILLWAVE_FUZZ_SECONDS runs each for that long
+# belongs in the corpus as a regression case (in tests/fuzz/regressions when it is large: those
+# are run as they are before fuzzing, not mutated). STILLWAVE_FUZZ_SECONDS runs each for that long
 # instead, and STILLWAVE_FUZZ_SEED explores from another seed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -44,6 +45,15 @@ for i in "${!fuzzers[@]}"; do
     else
         limit=(-runs="${runs[$i]}")
         echo "== $fuzzer, ${runs[$i]} inputs"
+    fi
+
+    # Inputs too large to mutate at speed (the fuzzer's coverage tracing costs per byte) are run
+    # as they are, every time, before the fuzzing starts.
+    regressions=(tests/fuzz/regressions/"${corpora[$i]}"/*)
+    if [ -e "${regressions[0]}" ]; then
+        "$build_dir/tests/fuzz/$fuzzer" "${regressions[@]}" > "$build_dir/$fuzzer.regressions.log" 2>&1 \
+            || { tail -60 "$build_dir/$fuzzer.regressions.log"; exit 1; }
+        echo "== $fuzzer: ${#regressions[@]} large regression inputs pass"
     fi
 
     "$build_dir/tests/fuzz/$fuzzer" "$scratch" "tests/fuzz/corpus/${corpora[$i]}" \

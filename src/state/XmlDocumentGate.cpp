@@ -16,7 +16,7 @@ namespace
     /** The numbered character reference that starts at text[start] ("&#" then decimal digits, or
         "&#x" then hexadecimal ones, then ";"), as its code and length; a length of 0 when there
         is none there. */
-    size_t readCharacterReference (const std::string& text, size_t start, unsigned long& code)
+    size_t readCharacterReference (std::string_view text, size_t start, unsigned long& code)
     {
         if (text.compare (start, 2, "&#") != 0)
             return 0;
@@ -47,23 +47,25 @@ namespace
         finds in an attribute as one ("&#24;"), so a state we wrote may hold them. For expat's
         reading they stand as spaces, which changes nothing of the document's structure: a
         reference is text wherever it stands, and markup wherever a space would be. */
-    std::string withControlCharacterReferencesAsSpaces (const char* utf8, size_t numBytes)
+    std::string withControlCharacterReferencesAsSpaces (std::string_view text)
     {
-        std::string text (utf8, numBytes);
         std::string result;
         result.reserve (text.size());
+        size_t copiedUpTo = 0;
 
-        for (size_t i = 0; i < text.size();)
+        for (auto ampersand = text.find ('&'); ampersand != std::string_view::npos; ampersand = text.find ('&', ampersand + 1))
         {
             unsigned long code = 0;
-            const auto length = text[i] == '&' ? readCharacterReference (text, i, code) : 0;
-            const bool forbiddenControl = length > 0 && code > 0 && code < 0x20 && ! isXmlWhiteSpace (static_cast<char> (code));
+            const auto length = readCharacterReference (text, ampersand, code);
 
-            result += forbiddenControl ? std::string ("&#32;") : text.substr (i, length > 0 ? length : 1);
-            i += length > 0 ? length : 1;
+            if (length > 0 && code > 0 && code < 0x20 && ! isXmlWhiteSpace (static_cast<char> (code)))
+            {
+                result.append (text.substr (copiedUpTo, ampersand - copiedUpTo)).append ("&#32;");
+                copiedUpTo = ampersand + length;
+            }
         }
 
-        return result;
+        return result.append (text.substr (copiedUpTo));
     }
 }
 
@@ -206,7 +208,7 @@ bool XmlDocumentGate::admits (const char* utf8, size_t numBytes)
     if (utf8 == nullptr || numBytes > maximumBytes || startsWithByteOrderMark (utf8, numBytes))
         return false;
 
-    return ExpatCheck (nullptr).admits (withControlCharacterReferencesAsSpaces (utf8, numBytes));
+    return ExpatCheck (nullptr).admits (withControlCharacterReferencesAsSpaces (std::string_view (utf8, numBytes)));
 }
 
 bool XmlDocumentGate::admits (const char* utf8, size_t numBytes, Outline& outline)
@@ -216,7 +218,7 @@ bool XmlDocumentGate::admits (const char* utf8, size_t numBytes, Outline& outlin
     if (utf8 == nullptr || numBytes > maximumBytes || startsWithByteOrderMark (utf8, numBytes))
         return false;
 
-    return ExpatCheck (&outline).admits (withControlCharacterReferencesAsSpaces (utf8, numBytes));
+    return ExpatCheck (&outline).admits (withControlCharacterReferencesAsSpaces (std::string_view (utf8, numBytes)));
 }
 
 std::unique_ptr<juce::XmlElement> XmlDocumentGate::parse (const juce::String& text)
