@@ -33,7 +33,8 @@ public:
     NR_Unit& operator= (const NR_Unit&) = delete;
 
     // Takes the flag word without a fade: with a bypass request the unit starts in pass-through,
-    // without one its fade carries on as it was. The signal state is kept.
+    // without one its fade carries on as it was, except that a unit found in pass-through fades
+    // in. The signal state is kept.
     void prepare (float sampleRate, const float* initialParameters, uint8_t channelMode, uint32_t flags,
                   uint8_t auxMode) override;
     // With channel mode 1 the unit reads inRight and writes outRight first, then outLeft
@@ -115,6 +116,7 @@ private:
     void slewThreshold() noexcept;
     FadeStep advanceFade() noexcept;
     void enterPassThrough() noexcept;
+    void leavePassThrough() noexcept;
     bool adoptPendingSampleRate() noexcept;
     static void passThrough (const Block& block, int index) noexcept;
 
