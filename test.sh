@@ -4,6 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 ./scripts/install-deps.sh
+# Other LV2 plug-ins in the system's folder, as on a musician's machine: the LV2 tests must find
+# ours among them. Only the tests need it, so ./run.sh leaves it out.
+./scripts/install-deps.sh lsp-plugins-lv2
 
 # Paths relative to the checkout let the compiler cache serve other clones and build folders.
 export CCACHE_BASEDIR="$PWD"
