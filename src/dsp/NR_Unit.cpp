@@ -61,9 +61,10 @@ void NR_Unit::prepare (float newSampleRate, const float* initialParameters, uint
                        uint8_t newAuxMode)
 {
     channelMode = newChannelMode;
-    // The flag word is taken without a transition. Asked to bypass, the unit starts in
-    // pass-through: left with its fade as it was, it would go on processing (fade 1 with no
-    // fade-out under way) or fade out a signal that was switched off before playback began.
+    // Asked to bypass, the unit starts in pass-through, without a fade: left with its fade as it
+    // was, it would go on processing (fade 1 with no fade-out under way) or fade out a signal that
+    // was switched off before playback began. Asked to process, it keeps its fade, unless it is
+    // found in pass-through, where it fades in as a switch-on would.
     if (isBypassRequested (newFlags))
         enterPassThrough();
     else
