@@ -31,4 +31,6 @@ function(stillwave_hear_module_assertions name)
     target_sources(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests/common/ModuleAssertions.cpp")
     target_link_libraries(${name} PRIVATE GTest::gtest)
     target_link_options(${name} PRIVATE "LINKER:--export-dynamic-symbol=stillwave_module_assertion_failed")
+    # The tests may expect a failed assertion where the framework keeps them.
+    target_compile_definitions(${name} PRIVATE STILLWAVE_ASSERTIONS=$<BOOL:${STILLWAVE_ASSERTIONS}>)
 endfunction()

@@ -17,6 +17,7 @@
 #include <lv2/patch/patch.h>
 #include <lv2/urid/urid.h>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -89,8 +90,12 @@ namespace
         std::string name;
         double sampleRate;
         std::vector<Announcement> announced;
+        // The maximum block length as the framework takes it from the announcements (a fraction
+        // cut off). A longer block breaks the host's promise, which the framework's assertion
+        // reports in the build that keeps assertions.
+        uint32_t announcedMaximum;
         // The longest block processed whole while a port is unconnected, worked out by hand from
-        // the announcements: the longest announced length, and never less than 8192.
+        // the announcements: the longest announced length, rounded up, and never less than 8192.
         uint32_t wholeBlockLength;
         bool effectOn;
         std::vector<Block> blocks;
@@ -327,7 +332,7 @@ namespace
         // first closes on the signal's noise some 10000 samples in.
         // clang-format off
         for (unsigned connected = 0; connected <= everyPort; ++connected)
-            result.push_back ({ connectionName (connected), 48000.0, { maxBlockLength (512) }, 8192, true,
+            result.push_back ({ connectionName (connected), 48000.0, { maxBlockLength (4096) }, 4096, 8192, true,
                                 { { 512, connected }, { 512, connected }, { 4096, connected }, { 4096, connected },
                                   { 4096, connected }, { 300, connected } } });
         // clang-format on
@@ -340,47 +345,93 @@ namespace
                                             { 256, input1 | input2 | output1 }, { 7, output1 | output2 },
                                             { 4096, input1 | output1 }, { 4096, everyPort } };
         // clang-format on
-        result.push_back ({ "ChangingAt44100", 44100.0, { maxBlockLength (512) }, 8192, true, changing });
-        result.push_back ({ "ChangingAt96000", 96000.0, { maxBlockLength (512) }, 8192, true, changing });
-        result.push_back ({ "ChangingWithTheEffectOff", 48000.0, { maxBlockLength (512) }, 8192, false, changing });
+        result.push_back ({ "ChangingAt44100", 44100.0, { maxBlockLength (4096) }, 4096, 8192, true, changing });
+        result.push_back ({ "ChangingAt96000", 96000.0, { maxBlockLength (4096) }, 4096, 8192, true, changing });
+        result.push_back ({ "ChangingWithTheEffectOff", 48000.0, { maxBlockLength (4096) }, 4096, 8192, false, changing });
 
         // Blocks longer than the host announced: the framework copes with those while every port
         // is connected; with one unconnected the scratch covers its minimum length and the rest
         // of each connected output is silence.
         // clang-format off
-        result.push_back ({ "LongerBlocksThanAnnounced", 44100.0, { maxBlockLength (64) }, 8192, true,
+        result.push_back ({ "LongerBlocksThanAnnounced", 44100.0, { maxBlockLength (64) }, 64, 8192, true,
                             { { 64, everyPort }, { 4096, input1 | output1 }, { 10000, everyPort },
                               { 10000, input1 | output1 | output2 }, { 10000, input2 | output2 },
                               { 64, everyPort } } });
         // clang-format on
 
         // Every block within the announced length is processed whole, whichever numeric type the
-        // host announced it in, and whichever of the two lengths is the longer.
-        const std::vector<Block> longBlocks { { 512, everyPort }, { 12000, input1 | output1 | output2 }, { 16384, input2 | output1 | output2 }, { 16384, output1 } };
+        // host announced it in. A host that announces a nominal length beyond its maximum and then
+        // runs such blocks breaks its promise, and still gets them processed whole.
+        // clang-format off
+        const std::vector<Block> upTo16384 { { 512, everyPort }, { 12000, input1 | output1 | output2 },
+                                             { 16384, input2 | output1 | output2 }, { 16384, output1 } };
+        const std::vector<Block> upTo12000 { { 512, everyPort }, { 12000, input1 | output1 | output2 },
+                                             { 12000, input2 | output1 } };
+        // clang-format on
         const struct
         {
             const char* name;
             std::vector<Announcement> announced;
+            uint32_t announcedMaximum;
             uint32_t wholeBlockLength;
+            const std::vector<Block>& blocks;
         } announcements[] = {
-            { "AnnouncedAsInt", { maxBlockLength (16384) }, 16384 },
-            { "AnnouncedAsLong", { announce (LV2_BUF_SIZE__maxBlockLength, LV2_ATOM__Long, int64_t { 16384 }) }, 16384 },
-            { "AnnouncedAsFloat", { announce (LV2_BUF_SIZE__maxBlockLength, LV2_ATOM__Float, 16384.0f) }, 16384 },
-            { "AnnouncedAsDouble", { announce (LV2_BUF_SIZE__maxBlockLength, LV2_ATOM__Double, 16384.0) }, 16384 },
-            { "AnnouncedAsAFraction", { announce (LV2_BUF_SIZE__maxBlockLength, LV2_ATOM__Float, 12000.25f) }, 12001 },
+            { "AnnouncedAsInt", { maxBlockLength (16384) }, 16384, 16384, upTo16384 },
+            { "AnnouncedAsLong", { announce (LV2_BUF_SIZE__maxBlockLength, LV2_ATOM__Long, int64_t { 16384 }) }, 16384, 16384, upTo16384 },
+            { "AnnouncedAsFloat", { announce (LV2_BUF_SIZE__maxBlockLength, LV2_ATOM__Float, 16384.0f) }, 16384, 16384, upTo16384 },
+            { "AnnouncedAsDouble", { announce (LV2_BUF_SIZE__maxBlockLength, LV2_ATOM__Double, 16384.0) }, 16384, 16384, upTo16384 },
+            { "AnnouncedAsAFraction", { announce (LV2_BUF_SIZE__maxBlockLength, LV2_ATOM__Float, 12000.5f) }, 12000, 12001, upTo12000 },
             { "NominalLongerThanMaximum",
               { maxBlockLength (4096), announce (LV2_BUF_SIZE__nominalBlockLength, LV2_ATOM__Int, int32_t { 12000 }) },
-              12000 },
+              4096,
+              12000,
+              upTo12000 },
             { "NominalAsFloat",
               { maxBlockLength (512), announce (LV2_BUF_SIZE__nominalBlockLength, LV2_ATOM__Float, 16384.0f) },
-              16384 },
+              512,
+              16384,
+              upTo16384 },
         };
 
         for (const auto& announcement : announcements)
-            result.push_back ({ announcement.name, 48000.0, announcement.announced, announcement.wholeBlockLength, true,
-                                longBlocks });
+            result.push_back ({ announcement.name, 48000.0, announcement.announced, announcement.announcedMaximum,
+                                announcement.wholeBlockLength, true, announcement.blocks });
 
         return result;
+    }
+}
+
+namespace
+{
+    /** Runs one block. In the build that keeps assertions, the framework inside the plug-in
+        reports a block longer than the host promised as a failed assertion, which fails the test
+        (tests/common/ModuleAssertions.cpp); for such a block that report is expected, and any
+        other fails the test as usual. */
+    void runHearingTheFrameworksComplaints (const LV2_Descriptor& descriptor, LV2_Handle instance, uint32_t numSamples,
+                                            bool longerThanPromised)
+    {
+        testing::TestPartResultArray reports;
+
+        {
+            const testing::ScopedFakeTestPartResultReporter hearing (
+                testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &reports);
+            descriptor.run (instance, numSamples);
+        }
+
+        const bool complaintExpected = STILLWAVE_ASSERTIONS && longerThanPromised;
+        bool complained = false;
+
+        for (int index = 0; index < reports.size(); ++index)
+        {
+            const std::string message = reports.GetTestPartResult (index).message();
+
+            if (complaintExpected && ! complained && message.find ("juce_LV2_Client.cpp") != std::string::npos)
+                complained = true;
+            else
+                ADD_FAILURE() << message;
+        }
+
+        EXPECT_EQ (complained, complaintExpected) << "the framework's report of a block longer than promised";
     }
 }
 
@@ -472,7 +523,7 @@ TEST_P (Lv2PortConnection, ConnectedOutputsCarryTheChainsOutputOfTheConnectedInp
 
         descriptor->connect_port (instance, portIndex ("in"), events.getInput (blockIndex == 0 ? std::optional<float> (threshold) : std::nullopt));
         descriptor->connect_port (instance, portIndex ("out"), events.getOutput());
-        descriptor->run (instance, block.numSamples);
+        runHearingTheFrameworksComplaints (*descriptor, instance, block.numSamples, block.numSamples > scenario.announcedMaximum);
 
         const bool everyPortConnected = block.connected == everyPort;
         const auto numProcessed = everyPortConnected ? block.numSamples : std::min (block.numSamples, scenario.wholeBlockLength);
