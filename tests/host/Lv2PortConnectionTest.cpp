@@ -7,6 +7,8 @@
 
 #include "TestSignal.h"
 
+#include "common/ModuleAssertions.h"
+
 #include "dsp/AudioProcessorDuplicator.h"
 
 #include <lv2/atom/atom.h>
@@ -17,7 +19,6 @@
 #include <lv2/patch/patch.h>
 #include <lv2/urid/urid.h>
 
-#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -401,40 +402,6 @@ namespace
     }
 }
 
-namespace
-{
-    /** Runs one block. In the build that keeps assertions, the framework inside the plug-in
-        reports a block longer than the host promised as a failed assertion, which fails the test
-        (tests/common/ModuleAssertions.cpp); for such a block that report is expected, and any
-        other fails the test as usual. */
-    void runHearingTheFrameworksComplaints (const LV2_Descriptor& descriptor, LV2_Handle instance, uint32_t numSamples,
-                                            bool longerThanPromised)
-    {
-        testing::TestPartResultArray reports;
-
-        {
-            const testing::ScopedFakeTestPartResultReporter hearing (
-                testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &reports);
-            descriptor.run (instance, numSamples);
-        }
-
-        const bool complaintExpected = STILLWAVE_ASSERTIONS && longerThanPromised;
-        bool complained = false;
-
-        for (int index = 0; index < reports.size(); ++index)
-        {
-            const std::string message = reports.GetTestPartResult (index).message();
-
-            if (complaintExpected && ! complained && message.find ("juce_LV2_Client.cpp") != std::string::npos)
-                complained = true;
-            else
-                ADD_FAILURE() << message;
-        }
-
-        EXPECT_EQ (complained, complaintExpected) << "the framework's report of a block longer than promised";
-    }
-}
-
 class Lv2PortConnection : public testing::TestWithParam<Scenario>
 {
 protected:
@@ -523,7 +490,9 @@ TEST_P (Lv2PortConnection, ConnectedOutputsCarryTheChainsOutputOfTheConnectedInp
 
         descriptor->connect_port (instance, portIndex ("in"), events.getInput (blockIndex == 0 ? std::optional<float> (threshold) : std::nullopt));
         descriptor->connect_port (instance, portIndex ("out"), events.getOutput());
-        runHearingTheFrameworksComplaints (*descriptor, instance, block.numSamples, block.numSamples > scenario.announcedMaximum);
+        // The framework inside the plug-in asserts when the host runs a longer block than it promised.
+        ModuleAssertions::expectFrameworkAssertion (block.numSamples > scenario.announcedMaximum, "juce_LV2_Client.cpp",
+                                                    [&] { descriptor->run (instance, block.numSamples); });
 
         const bool everyPortConnected = block.connected == everyPort;
         const auto numProcessed = everyPortConnected ? block.numSamples : std::min (block.numSamples, scenario.wholeBlockLength);

@@ -6,6 +6,7 @@
 
 #include "common/AllocationTrap.h"
 #include "common/MessageLoop.h"
+#include "common/ModuleAssertions.h"
 
 #include "dsp/ReferenceNrUnit.h"
 
@@ -528,7 +529,10 @@ TEST (Lv2Bundle, ProcessesWithTheAudioPortsTheHostLeavesUnconnected)
                 std::vector<float*> pointers { channels[0].data(), channels[1].data() };
                 juce::AudioBuffer<float> block (pointers.data(), 2, size);
                 juce::MidiBuffer midi;
-                plugin.processBlock (block, midi);
+
+                // The framework inside the plug-in asserts when a block is longer than prepared.
+                ModuleAssertions::expectFrameworkAssertion (size > preparedSize, "juce_LV2_Client.cpp",
+                                                            [&] { plugin.processBlock (block, midi); });
 
                 // With no port connected the plug-in's output goes nowhere: the host's buffer
                 // keeps what it held.
