@@ -4,8 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 ./scripts/install-deps.sh
-# The open-source gate that build/bench/peer_bench measures Stillwave against; only the test
-# machine gets it (./run.sh does not install it), as a user's machine needs no extra plug-ins.
+# Other LV2 plug-ins in the system's folder, as on a musician's machine (the LV2 tests must find
+# ours among them), and the open-source gate build/bench/peer_bench measures Stillwave against.
+# Only the tests need them, so ./run.sh leaves them out: a user's machine gets no extra plug-ins.
 ./scripts/install-deps.sh lsp-plugins-lv2
 
 # Paths relative to the checkout let the compiler cache serve other clones and build folders.

@@ -146,6 +146,16 @@ if(TARGET Stillwave_LV2)
         "$<${stillwave_in_lv2_target}:lv2ui_descriptor=juce_lv2_client_ui_descriptor>")
 endif()
 
+# In the build that keeps assertions, each plug-in module hands its framework's failed assertions
+# to a test program that loaded it, where they fail the test (src/ModuleAssertionReporter.cpp).
+if(STILLWAVE_ASSERTIONS AND NOT WIN32)
+    set(stillwave_module_assertion_source "${PROJECT_SOURCE_DIR}/src/ModuleAssertionReporter.cpp")
+    foreach(format_target IN ITEMS Stillwave_VST Stillwave_VST3 Stillwave_LV2)
+        target_sources(${format_target} PRIVATE "${stillwave_module_assertion_source}")
+    endforeach()
+    stillwave_warn_on_sources("${stillwave_module_assertion_source}")
+endif()
+
 # Hosts look for the VST2 library by its product name, without the "lib" of other shared objects.
 set_target_properties(Stillwave_VST PROPERTIES PREFIX "")
 

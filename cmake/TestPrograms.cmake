@@ -20,3 +20,17 @@ function(stillwave_add_tests name)
 
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${STILLWAVE_TEST_TIMEOUT} ${STILLWAVE_CRASH_CHECK})
 endfunction()
+
+# A test program that loads the plug-in's modules hears of their failed assertions in the build
+# that keeps them (src/ModuleAssertionReporter.cpp): it exports the one function they report to.
+function(stillwave_hear_module_assertions name)
+    if(WIN32)
+        return()
+    endif()
+
+    target_sources(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests/common/ModuleAssertions.cpp")
+    target_link_libraries(${name} PRIVATE GTest::gtest)
+    target_link_options(${name} PRIVATE "LINKER:--export-dynamic-symbol=stillwave_module_assertion_failed")
+    # The tests may expect a failed assertion where the framework keeps them.
+    target_compile_definitions(${name} PRIVATE STILLWAVE_ASSERTIONS=$<BOOL:${STILLWAVE_ASSERTIONS}>)
+endfunction()

@@ -65,11 +65,14 @@ void NR_Unit::prepare (float newSampleRate, const float* initialParameters, uint
                        uint8_t newAuxMode)
 {
     channelMode = newChannelMode;
-    // The flag word is taken without a transition. Asked to bypass, the unit starts in
-    // pass-through: left with its fade as it was, it would go on processing (fade 1 with no
-    // fade-out under way) or fade out a signal that was switched off before playback began.
+    // Asked to bypass, the unit starts in pass-through, without a fade: left with its fade as it
+    // was, it would go on processing (fade 1 with no fade-out under way) or fade out a signal that
+    // was switched off before playback began. Asked to process, it keeps its fade, unless it is
+    // found in pass-through, where it fades in as a switch-on would.
     if (isBypassRequested (newFlags))
         enterPassThrough();
+    else
+        leavePassThrough();
     flags.store (newFlags, relaxed);
     auxMode = newAuxMode;
     pendingSampleRate.store (newSampleRate, relaxed);
@@ -382,6 +385,16 @@ void NR_Unit::enterPassThrough() noexcept
     fadingIn.store (false, relaxed);
     fadingOut.store (false, relaxed);
     fade.store (0.0f, relaxed);
+}
+
+void NR_Unit::leavePassThrough() noexcept
+{
+    // Found silent and still, the unit was passing the input through: the on-word was stored by
+    // another thread whose setFlags() has not run yet, and will then change nothing. Without a
+    // fade-in the processed signal would stay at gain 0 until the next switch. A unit that is
+    // processing or fading keeps its fade.
+    if (fade.load (relaxed) == 0.0f && ! fadingIn.load (relaxed) && ! fadingOut.load (relaxed))
+        fadingIn.store (true, relaxed);
 }
 
 bool NR_Unit::adoptPendingSampleRate() noexcept

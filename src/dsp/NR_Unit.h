@@ -33,8 +33,9 @@ public:
     NR_Unit (const NR_Unit&) = delete;
     NR_Unit& operator= (const NR_Unit&) = delete;
 
-    // Takes the flag word without a fade: with a bypass request the unit starts in pass-through,
-    // without one its fade carries on as it was. The signal state is kept.
+    // Takes the flag word: with a bypass request the unit starts in pass-through at once, without
+    // one its fade carries on as it was, and a unit found in pass-through fades in. The signal
+    // state is kept.
     void prepare (float sampleRate, const float* initialParameters, uint8_t channelMode, uint32_t flags,
                   uint8_t auxMode) override;
     // With channel mode 1 the unit reads inRight and writes outRight first, then outLeft
@@ -118,6 +119,7 @@ private:
     static float slewedThreshold (float level, float target) noexcept;
     FadeStep advanceFade() noexcept;
     void enterPassThrough() noexcept;
+    void leavePassThrough() noexcept;
     bool adoptPendingSampleRate() noexcept;
     static void passThrough (const Block& block, int index) noexcept;
 

@@ -48,6 +48,10 @@ HushlineAudioProcessorEditor::HushlineAudioProcessorEditor (HushlineAudioProcess
 
 HushlineAudioProcessorEditor::~HushlineAudioProcessorEditor()
 {
+    // A plug-in's window may go on the host's thread, while the framework's own message thread
+    // runs on: the poll stops before the timer's own destructor finds it running there.
+    stopTimer();
+
     // The last editor hands the framework its own default back before the instance is deleted.
     if (lookAndFeel.getReferenceCount() == 1)
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);

@@ -4,9 +4,12 @@
 
 namespace
 {
+    // Decoded for each window rather than kept in the framework's image cache: that cache keeps
+    // images on a timer, which a plug-in's framework, shut down on the host's thread when the
+    // last instance goes, would find still running there.
     juce::Image resourceImage (const char* data, int size)
     {
-        return juce::ImageCache::getFromMemory (data, size);
+        return juce::ImageFileFormat::loadFrom (data, static_cast<size_t> (size));
     }
 
     // The artwork is drawn at twice its on-screen size; the buttons scale it down to fit.

@@ -87,7 +87,7 @@ PresetsManager* PresetsManager::instance = nullptr;
 
 PresetsManager::PresetsManager (const juce::File& presetFolder)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
     openDatabase (presetFolder);
 }
@@ -102,7 +102,7 @@ PresetsManager::~PresetsManager()
 
 PresetsManager& PresetsManager::getInstance()
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
     if (instance == nullptr)
     {
@@ -162,7 +162,7 @@ void PresetsManager::createTables()
 
 juce::StringArray PresetsManager::getCatalogs()
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
     juce::StringArray catalogs;
     const auto rows = connection.query ("SELECT DISTINCT catalog FROM presets");
@@ -176,7 +176,7 @@ juce::StringArray PresetsManager::getCatalogs()
 
 juce::Array<PresetInfo> PresetsManager::getPresetsInCatalog (const juce::String& category)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
     juce::Array<PresetInfo> presets;
     const auto rows = connection.query ("SELECT id, name FROM presets WHERE catalog = ?", { category });
@@ -190,7 +190,7 @@ juce::Array<PresetInfo> PresetsManager::getPresetsInCatalog (const juce::String&
 
 PresetInfo PresetsManager::getPresetInfo (int id)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
     const auto rows = connection.query ("SELECT id, name FROM presets WHERE id = ?", { id });
 
@@ -202,7 +202,7 @@ PresetInfo PresetsManager::getPresetInfo (int id)
 
 juce::String PresetsManager::getPresetContent (int id)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
     const auto rows = connection.query ("SELECT content FROM presets WHERE id = ?", { id });
 
@@ -214,21 +214,21 @@ juce::String PresetsManager::getPresetContent (int id)
 
 bool PresetsManager::insertPreset (const juce::String& name, const juce::String& category, const juce::String& content)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
     return executeWrite ("INSERT INTO presets(name, content, catalog) VALUES (?, ?, ?)", { name, content, category });
 }
 
 bool PresetsManager::updatePresetContent (int id, const juce::String& content)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
     return executeWrite ("UPDATE presets SET content = ? WHERE id = ?", { content, id });
 }
 
 bool PresetsManager::deletePreset (int id)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
     return executeWrite ("DELETE FROM presets WHERE id = ?", { id });
 }
@@ -255,7 +255,7 @@ juce::ValueTree PresetsManager::createPresetTree (const juce::MemoryBlock& state
 
 int PresetsManager::getCurrentPresetId (juce::AudioProcessor& processor)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
     const auto tree = readStateTree (processor);
     return PluginState::readInteger (tree.getProperty (PluginState::currentPresetProperty).toString());
@@ -263,7 +263,7 @@ int PresetsManager::getCurrentPresetId (juce::AudioProcessor& processor)
 
 bool PresetsManager::isPresetEdited (juce::AudioProcessor& processor)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
     const auto tree = readStateTree (processor);
     return PluginState::readFlag (tree.getProperty (PluginState::editedProperty).toString());
@@ -278,7 +278,7 @@ juce::String PresetsManager::capturePresetContent (juce::AudioProcessor& process
 
 bool PresetsManager::savePresetAs (const juce::String& name, const juce::String& category, juce::AudioProcessor& processor)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
     const auto content = capturePresetContent (processor);
 
@@ -288,7 +288,7 @@ bool PresetsManager::savePresetAs (const juce::String& name, const juce::String&
 
 bool PresetsManager::savePreset (juce::AudioProcessor& processor)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
     const auto content = capturePresetContent (processor);
 
@@ -297,7 +297,7 @@ bool PresetsManager::savePreset (juce::AudioProcessor& processor)
 
 int PresetsManager::getAdjacentPresetId (int currentId, bool forward)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
     juce::Array<int> browsingOrder;
 
@@ -312,7 +312,7 @@ int PresetsManager::getAdjacentPresetId (int currentId, bool forward)
 
 void PresetsManager::loadPreset (juce::AudioProcessor& processor, int id)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
     const auto xml = PluginState::parseDocument (getPresetContent (id));
 
@@ -335,7 +335,7 @@ void PresetsManager::loadPreset (juce::AudioProcessor& processor, int id)
 
 void PresetsManager::clearCurrentPreset (juce::AudioProcessor& processor)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
     auto tree = readStateTree (processor);
 

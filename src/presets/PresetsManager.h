@@ -16,8 +16,9 @@
     Presets move in and out of a processor only through its getStateInformation and
     setStateInformation; the current preset id and the edited flag live in the processor's state.
 
-    Message thread only, like all its callers; there is no lock, and every entry point asserts
-    the thread instead.
+    Message thread only, like all its callers; there is no lock of its own, and every entry point
+    asserts the thread instead. A plug-in's message thread on Linux is the framework's own, and the
+    host's thread calls in holding that thread's lock, which the assertion counts as the same.
 */
 class PresetsManager : public juce::DeletedAtShutdown
 {

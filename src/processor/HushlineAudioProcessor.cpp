@@ -198,7 +198,7 @@ void HushlineAudioProcessor::notifyPresetStateChanged() noexcept
 
 void HushlineAudioProcessor::setPresetStateEditor (juce::AudioProcessorEditor* editor)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
     presetStateEditor = editor;
 }
 

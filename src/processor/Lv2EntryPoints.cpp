@@ -12,11 +12,12 @@
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
-#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The framework's LV2 client exports its descriptors under these names: cmake/Plugin.cmake
@@ -66,12 +67,14 @@ namespace
         return nullptr;
     }
 
-    /** The host's integer option for this key, or zero when it gives none. */
-    uint32_t integerOption (const LV2_Options_Option* options, const LV2_URID_Map& map, const char* key)
+    /** The host's option for this key as a number, from any of the numeric atom types the
+        framework reads it from (a host may announce a block length as a Float), or nothing. */
+    std::optional<double> numericOption (const LV2_Options_Option* options, const LV2_URID_Map& map, const char* key)
     {
         const auto keyUrid = map.map (map.handle, key);
-        const auto intUrid = map.map (map.handle, LV2_ATOM__Int);
-        const auto longUrid = map.map (map.handle, LV2_ATOM__Long);
+        const auto isOf = [&map] (const LV2_Options_Option& option, const char* type, uint32_t size) {
+            return option.type == map.map (map.handle, type) && option.size == size;
+        };
 
         // Ends the list where the framework ends it, which has walked this list already.
         for (auto* option = options; option->value != nullptr; ++option)
@@ -79,17 +82,36 @@ namespace
             if (option->key != keyUrid)
                 continue;
 
-            int64_t value = 0;
+            if (isOf (*option, LV2_ATOM__Int, sizeof (int32_t)) || isOf (*option, LV2_ATOM__Bool, sizeof (int32_t)))
+                return *static_cast<const int32_t*> (option->value);
 
-            if (option->type == intUrid && option->size == sizeof (int32_t))
-                value = *static_cast<const int32_t*> (option->value);
-            else if (option->type == longUrid && option->size == sizeof (int64_t))
-                value = *static_cast<const int64_t*> (option->value);
+            if (isOf (*option, LV2_ATOM__Long, sizeof (int64_t)))
+                return static_cast<double> (*static_cast<const int64_t*> (option->value));
 
-            return static_cast<uint32_t> (std::clamp<int64_t> (value, 0, std::numeric_limits<uint32_t>::max()));
+            if (isOf (*option, LV2_ATOM__Float, sizeof (float)))
+                return *static_cast<const float*> (option->value);
+
+            if (isOf (*option, LV2_ATOM__Double, sizeof (double)))
+                return *static_cast<const double*> (option->value);
+
+            return std::nullopt;
         }
 
-        return 0;
+        return std::nullopt;
+    }
+
+    /** The host's block length option for this key, or zero when it gives none that is a
+        length. A fraction is rounded up, so that every whole block within it fits. */
+    uint32_t lengthOption (const LV2_Options_Option* options, const LV2_URID_Map& map, const char* key)
+    {
+        const auto value = numericOption (options, map, key);
+
+        // Negated, so that NaN is refused too.
+        if (! value.has_value() || ! (*value > 0.0))
+            return 0;
+
+        constexpr auto longest = static_cast<double> (std::numeric_limits<uint32_t>::max());
+        return *value >= longest ? std::numeric_limits<uint32_t>::max() : static_cast<uint32_t> (std::ceil (*value));
     }
 
     uint32_t scratchLengthFor (const LV2_Feature* const* features)
@@ -100,8 +122,8 @@ namespace
         if (map == nullptr || options == nullptr)
             return Lv2PortGuard::scratchLengthFor (0, 0);
 
-        return Lv2PortGuard::scratchLengthFor (integerOption (options, *map, LV2_BUF_SIZE__maxBlockLength),
-                                               integerOption (options, *map, LV2_BUF_SIZE__nominalBlockLength));
+        return Lv2PortGuard::scratchLengthFor (lengthOption (options, *map, LV2_BUF_SIZE__maxBlockLength),
+                                               lengthOption (options, *map, LV2_BUF_SIZE__nominalBlockLength));
     }
 
     LV2_Handle instantiate (const LV2_Descriptor*, double sampleRate, const char* bundlePath,

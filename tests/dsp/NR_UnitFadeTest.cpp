@@ -232,6 +232,51 @@ TEST_F (NR_UnitFadeTest, PreparingWhileBypassedPassesTheInputFromTheFirstSample)
     }
 }
 
+// A host thread stores "on" and prepares before the value's listener has switched the unit: the
+// preparation brings the on-word to a unit still passing the input through, and the listener's
+// setFlags (0) then repeats the word and changes nothing. The preparation itself fades in.
+TEST_F (NR_UnitFadeTest, PreparingSwitchedOnWhilePassingThroughFadesIn)
+{
+    const struct
+    {
+        const char* name;
+        void (*history) (NR_Unit&);
+    } cases[] = {
+        { "prepared switched off", [] (NR_Unit& unit) {
+             const std::array<float, 6> initial { 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+             unit.prepare (48000.0f, initial.data(), 3, FLAG_BYPASS, 0);
+             run (unit, material (1000, 30));
+         } },
+        { "switched off and faded out", [] (NR_Unit& unit) {
+             prepare (unit, 48000.0f);
+             run (unit, material (3000, 31));
+             unit.setFlags (FLAG_BYPASS);
+             run (unit, material (fadeLength + 100, 32));
+         } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        NR_Unit unit;
+        c.history (unit);
+        ASSERT_EQ (unit.getFade(), 0.0f);
+        ASSERT_FALSE (unit.isFadingIn());
+
+        prepare (unit, 48000.0f);
+        const Outputs early = run (unit, material (100, 33));
+        // The listener runs at last, in the middle of the fade, which goes on undisturbed.
+        unit.setFlags (0);
+        const Outputs late = run (unit, material (fadeLength + 400, 34));
+
+        const Outputs out { concatenate ({ early.processed, late.processed }), concatenate ({ early.faded, late.faded }) };
+        EXPECT_TRUE (followsFadeRamp (out, 0, 1, 1)) << "× 1/256, 2/256, …, 1";
+        EXPECT_TRUE (bitIdentical (slice (out.faded, fadeLength, 500), slice (out.processed, fadeLength, 500)));
+        EXPECT_EQ (unit.getFade(), 1.0f);
+        EXPECT_FALSE (unit.isFadingIn());
+    }
+}
+
 // Switching from another thread while blocks are processed: whatever the interleaving,
 // once the switching stops the unit settles into the state the last switch asked for.
 TEST_F (NR_UnitFadeTest, SwitchingFromAnotherThreadAlwaysSettles)

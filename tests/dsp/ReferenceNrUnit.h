@@ -36,6 +36,10 @@ public:
             fadingIn = false;
             fadingOut = false;
         }
+        else if (fade == 0.0f && ! fadingIn && ! fadingOut)
+        {
+            fadingIn = true;
+        }
         flags = newFlags;
         auxMode = aux;
         pendingSampleRate = rate;

@@ -7,8 +7,9 @@
 
 #include "TestSignal.h"
 
+#include "common/ModuleAssertions.h"
+
 #include "dsp/AudioProcessorDuplicator.h"
-#include "processor/Lv2PortGuard.h"
 
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -63,11 +65,39 @@ namespace
         unsigned connected;
     };
 
+    /** One option a host announces: its key, the atom type it chose and the value's bytes. */
+    struct Announcement
+    {
+        const char* key;
+        const char* type;
+        std::vector<uint8_t> value;
+    };
+
+    template <typename Value>
+    Announcement announce (const char* key, const char* type, Value value)
+    {
+        std::vector<uint8_t> bytes (sizeof (Value));
+        std::memcpy (bytes.data(), &value, sizeof (Value));
+        return { key, type, std::move (bytes) };
+    }
+
+    Announcement maxBlockLength (int32_t length)
+    {
+        return announce (LV2_BUF_SIZE__maxBlockLength, LV2_ATOM__Int, length);
+    }
+
     struct Scenario
     {
         std::string name;
         double sampleRate;
-        int32_t maxBlockLength;
+        std::vector<Announcement> announced;
+        // The maximum block length as the framework takes it from the announcements (a fraction
+        // cut off). A longer block breaks the host's promise, which the framework's assertion
+        // reports in the build that keeps assertions.
+        uint32_t announcedMaximum;
+        // The longest block processed whole while a port is unconnected, worked out by hand from
+        // the announcements: the longest announced length, rounded up, and never less than 8192.
+        uint32_t wholeBlockLength;
         bool effectOn;
         std::vector<Block> blocks;
     };
@@ -149,24 +179,31 @@ namespace
         std::vector<std::string> uris;
     };
 
-    /** What a bare host hands instantiate(): the URID map, the options with the block length it
+    /** What a bare host hands instantiate(): the URID map, the options with the block lengths it
         promises, and the promise itself (bounded block length), which the framework requires. */
     class HostFeatures
     {
     public:
-        explicit HostFeatures (int32_t maxBlockLengthIn) : maxBlockLength (maxBlockLengthIn) {}
+        explicit HostFeatures (std::vector<Announcement> announcedIn) : announced (std::move (announcedIn))
+        {
+            for (const auto& announcement : announced)
+                options.push_back ({ LV2_OPTIONS_INSTANCE, 0, urids.map (announcement.key),
+                                     static_cast<uint32_t> (announcement.value.size()), urids.map (announcement.type),
+                                     announcement.value.data() });
+
+            options.push_back ({ LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr });
+            features[1].data = options.data();
+        }
 
         const LV2_Feature* const* get() const { return pointers.data(); }
 
         UridMap urids;
 
     private:
-        int32_t maxBlockLength;
-        std::array<LV2_Options_Option, 2> options { { { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength),
-                                                        sizeof (int32_t), urids.map (LV2_ATOM__Int), &maxBlockLength },
-                                                      { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } } };
+        const std::vector<Announcement> announced;
+        std::vector<LV2_Options_Option> options;
         std::array<LV2_Feature, 3> features { { { LV2_URID__map, &urids.feature },
-                                                { LV2_OPTIONS__options, options.data() },
+                                                { LV2_OPTIONS__options, nullptr },
                                                 { LV2_BUF_SIZE__boundedBlockLength, nullptr } } };
         std::array<const LV2_Feature*, 4> pointers { { &features[0], &features[1], &features[2], nullptr } };
     };
@@ -296,7 +333,7 @@ namespace
         // first closes on the signal's noise some 10000 samples in.
         // clang-format off
         for (unsigned connected = 0; connected <= everyPort; ++connected)
-            result.push_back ({ connectionName (connected), 48000.0, 512, true,
+            result.push_back ({ connectionName (connected), 48000.0, { maxBlockLength (4096) }, 4096, 8192, true,
                                 { { 512, connected }, { 512, connected }, { 4096, connected }, { 4096, connected },
                                   { 4096, connected }, { 300, connected } } });
         // clang-format on
@@ -309,20 +346,58 @@ namespace
                                             { 256, input1 | input2 | output1 }, { 7, output1 | output2 },
                                             { 4096, input1 | output1 }, { 4096, everyPort } };
         // clang-format on
-        result.push_back ({ "ChangingAt44100", 44100.0, 512, true, changing });
-        result.push_back ({ "ChangingAt96000", 96000.0, 512, true, changing });
-        result.push_back ({ "ChangingWithTheEffectOff", 48000.0, 512, false, changing });
+        result.push_back ({ "ChangingAt44100", 44100.0, { maxBlockLength (4096) }, 4096, 8192, true, changing });
+        result.push_back ({ "ChangingAt96000", 96000.0, { maxBlockLength (4096) }, 4096, 8192, true, changing });
+        result.push_back ({ "ChangingWithTheEffectOff", 48000.0, { maxBlockLength (4096) }, 4096, 8192, false, changing });
 
         // Blocks longer than the host announced: the framework copes with those while every port
         // is connected; with one unconnected the scratch covers its minimum length and the rest
         // of each connected output is silence.
-        constexpr auto longBlock = Lv2PortGuard::minimumScratchLength + 1808;
         // clang-format off
-        result.push_back ({ "LongerBlocksThanAnnounced", 44100.0, 64, true,
-                            { { 64, everyPort }, { 4096, input1 | output1 }, { longBlock, everyPort },
-                              { longBlock, input1 | output1 | output2 }, { longBlock, input2 | output2 },
+        result.push_back ({ "LongerBlocksThanAnnounced", 44100.0, { maxBlockLength (64) }, 64, 8192, true,
+                            { { 64, everyPort }, { 4096, input1 | output1 }, { 10000, everyPort },
+                              { 10000, input1 | output1 | output2 }, { 10000, input2 | output2 },
                               { 64, everyPort } } });
         // clang-format on
+
+        // Every block within the announced length is processed whole, whichever numeric type the
+        // host announced it in. A host that announces a nominal length beyond its maximum and then
+        // runs such blocks breaks its promise, and still gets them processed whole.
+        // clang-format off
+        const std::vector<Block> upTo16384 { { 512, everyPort }, { 12000, input1 | output1 | output2 },
+                                             { 16384, input2 | output1 | output2 }, { 16384, output1 } };
+        const std::vector<Block> upTo12000 { { 512, everyPort }, { 12000, input1 | output1 | output2 },
+                                             { 12000, input2 | output1 } };
+        // clang-format on
+        const struct
+        {
+            const char* name;
+            std::vector<Announcement> announced;
+            uint32_t announcedMaximum;
+            uint32_t wholeBlockLength;
+            const std::vector<Block>& blocks;
+        } announcements[] = {
+            { "AnnouncedAsInt", { maxBlockLength (16384) }, 16384, 16384, upTo16384 },
+            { "AnnouncedAsLong", { announce (LV2_BUF_SIZE__maxBlockLength, LV2_ATOM__Long, int64_t { 16384 }) }, 16384, 16384, upTo16384 },
+            { "AnnouncedAsFloat", { announce (LV2_BUF_SIZE__maxBlockLength, LV2_ATOM__Float, 16384.0f) }, 16384, 16384, upTo16384 },
+            { "AnnouncedAsDouble", { announce (LV2_BUF_SIZE__maxBlockLength, LV2_ATOM__Double, 16384.0) }, 16384, 16384, upTo16384 },
+            { "AnnouncedAsAFraction", { announce (LV2_BUF_SIZE__maxBlockLength, LV2_ATOM__Float, 12000.5f) }, 12000, 12001, upTo12000 },
+            { "NominalLongerThanMaximum",
+              { maxBlockLength (4096), announce (LV2_BUF_SIZE__nominalBlockLength, LV2_ATOM__Int, int32_t { 12000 }) },
+              4096,
+              12000,
+              upTo12000 },
+            { "NominalAsFloat",
+              { maxBlockLength (512), announce (LV2_BUF_SIZE__nominalBlockLength, LV2_ATOM__Float, 16384.0f) },
+              512,
+              16384,
+              upTo16384 },
+        };
+
+        for (const auto& announcement : announcements)
+            result.push_back ({ announcement.name, 48000.0, announcement.announced, announcement.announcedMaximum,
+                                announcement.wholeBlockLength, true, announcement.blocks });
+
         return result;
     }
 }
@@ -358,7 +433,7 @@ TEST_P (Lv2PortConnection, ConnectedOutputsCarryTheChainsOutputOfTheConnectedInp
     const std::array<uint32_t, numChannels> inputPorts { portIndex ("audio_in_1"), portIndex ("audio_in_2") };
     const std::array<uint32_t, numChannels> outputPorts { portIndex ("audio_out_1"), portIndex ("audio_out_2") };
 
-    HostFeatures features (scenario.maxBlockLength);
+    HostFeatures features (scenario.announced);
     auto* instance = descriptor->instantiate (descriptor, scenario.sampleRate, STILLWAVE_LV2_BUNDLE_PATH, features.get());
     ASSERT_NE (instance, nullptr);
 
@@ -374,7 +449,6 @@ TEST_P (Lv2PortConnection, ConnectedOutputsCarryTheChainsOutputOfTheConnectedInp
                             gatedToneWithNoise (static_cast<int> (totalLength), 2, 0.07f) };
 
     ReferenceChain reference (scenario.sampleRate, scenario.effectOn);
-    const auto scratchLength = Lv2PortGuard::scratchLengthFor (static_cast<uint32_t> (scenario.maxBlockLength), 0);
     unsigned previouslyConnected = 0;
     uint32_t start = 0;
     bool anyOutputDiffersFromItsInput = false;
@@ -416,10 +490,12 @@ TEST_P (Lv2PortConnection, ConnectedOutputsCarryTheChainsOutputOfTheConnectedInp
 
         descriptor->connect_port (instance, portIndex ("in"), events.getInput (blockIndex == 0 ? std::optional<float> (threshold) : std::nullopt));
         descriptor->connect_port (instance, portIndex ("out"), events.getOutput());
-        descriptor->run (instance, block.numSamples);
+        // The framework inside the plug-in asserts when the host runs a longer block than it promised.
+        ModuleAssertions::expectFrameworkAssertion (block.numSamples > scenario.announcedMaximum, "juce_LV2_Client.cpp",
+                                                    [&] { descriptor->run (instance, block.numSamples); });
 
         const bool everyPortConnected = block.connected == everyPort;
-        const auto numProcessed = everyPortConnected ? block.numSamples : std::min (block.numSamples, scratchLength);
+        const auto numProcessed = everyPortConnected ? block.numSamples : std::min (block.numSamples, scenario.wholeBlockLength);
         const auto expected = reference.process (effectiveInputs, numProcessed);
 
         for (int channel = 0; channel < numChannels; ++channel)

@@ -6,12 +6,15 @@
 
 #include "common/AllocationTrap.h"
 #include "common/MessageLoop.h"
+#include "common/ModuleAssertions.h"
 
 #include "dsp/ReferenceNrUnit.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -33,6 +36,8 @@ namespace
         const char* name;
         std::unique_ptr<juce::AudioPluginFormat> (*createFormat)();
         juce::String (*findPlugin) (juce::AudioPluginFormat&);
+        // The library inside this build's bundle.
+        const char* library;
         // LV2 ports are fixed when the plug-in is described, so that build offers stereo alone.
         bool offersMono;
         // The framework's LV2 host does not read a version from the plug-in's description.
@@ -80,12 +85,31 @@ namespace
 
     juce::String vst3Bundle (juce::AudioPluginFormat&) { return STILLWAVE_VST3_BUNDLE_PATH; }
 
+    // Hosts keep it in their sessions, so it never changes.
+    constexpr const char* ourLv2Uri = "https://orvane.audio/plugins/stillwave";
+
     // LV2 plug-ins are found by URI in the folders searched; the format does not read LV2_PATH,
-    // so the search is pointed at this build's artefacts.
+    // so the search is pointed at this build's artefacts. It answers with every plug-in the format
+    // knows, the system's (in /usr/lib/lv2) among them; ours is picked out by its URI.
     juce::String lv2Uri (juce::AudioPluginFormat& format)
     {
         const juce::FileSearchPath folder (juce::File (STILLWAVE_LV2_BUNDLE_PATH).getParentDirectory().getFullPathName());
-        return format.searchPathsForPlugins (folder, true).joinIntoString (";");
+        return format.searchPathsForPlugins (folder, true).contains (ourLv2Uri) ? ourLv2Uri : "";
+    }
+
+    /** Whether the process has loaded this build's library of the format. The LV2 format finds a
+        plug-in by URI in the system's folders before it looks in the build's, so an installed
+        copy of ours there would be tested instead; this says so. */
+    testing::AssertionResult loadedFromThisBuild (const char* library)
+    {
+        auto* handle = ::dlopen (library, RTLD_NOW | RTLD_NOLOAD);
+
+        if (handle == nullptr)
+            return testing::AssertionFailure() << "the plug-in was not loaded from " << library
+                                               << " (is a copy of it installed system-wide?)";
+
+        ::dlclose (handle);
+        return testing::AssertionSuccess();
     }
 
     // Names the format in test listings instead of the bytes of the struct.
@@ -94,8 +118,8 @@ namespace
         *stream << format.name;
     }
 
-    const HostedFormat hostedFormats[] { { "VST3", createVst3, vst3Bundle, true, "1.0.0" },
-                                         { "LV2", createLv2, lv2Uri, false, "" } };
+    const HostedFormat hostedFormats[] { { "VST3", createVst3, vst3Bundle, STILLWAVE_VST3_LIBRARY_PATH, true, "1.0.0" },
+                                         { "LV2", createLv2, lv2Uri, STILLWAVE_LV2_LIBRARY_PATH, false, "" } };
 
     /** What the effect, switched on, makes of the channels: each through the line-by-line model
         of one noise-reduction unit, in blocks of the host's size. */
@@ -211,7 +235,10 @@ protected:
         // ports unconnected; these tests compare audio, so they connect every port (the Lv2Bundle
         // tests below keep the ports as that host leaves them).
         if (plugin != nullptr)
+        {
             plugin->enableAllBuses();
+            EXPECT_TRUE (loadedFromThisBuild (GetParam().library));
+        }
 
         return plugin;
     }
@@ -462,6 +489,7 @@ namespace
             {
                 juce::String error;
                 plugin = format->createInstanceFromDescription (*found.getFirst(), sampleRate, blockSize, error);
+                EXPECT_TRUE (plugin == nullptr || loadedFromThisBuild (STILLWAVE_LV2_LIBRARY_PATH));
             }
         }
 
@@ -501,7 +529,10 @@ TEST (Lv2Bundle, ProcessesWithTheAudioPortsTheHostLeavesUnconnected)
                 std::vector<float*> pointers { channels[0].data(), channels[1].data() };
                 juce::AudioBuffer<float> block (pointers.data(), 2, size);
                 juce::MidiBuffer midi;
-                plugin.processBlock (block, midi);
+
+                // The framework inside the plug-in asserts when a block is longer than prepared.
+                ModuleAssertions::expectFrameworkAssertion (size > preparedSize, "juce_LV2_Client.cpp",
+                                                            [&] { plugin.processBlock (block, midi); });
 
                 // With no port connected the plug-in's output goes nowhere: the host's buffer
                 // keeps what it held.

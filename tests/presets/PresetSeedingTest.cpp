@@ -177,3 +177,30 @@ TEST (PresetSeeding, StoresOnOneFolderShareTheFile)
     EXPECT_EQ (toVector (second.getPresetsInCatalog ("Shared")), (std::vector<PresetInfo> { PresetInfo { 5, "From the first" } }));
     EXPECT_EQ (namesOfFilesIn (folder.get()), std::vector<std::string> { "Presets.db" });
 }
+
+// Two hosts (or a host's two sandboxed instances) open the store on an empty folder at the same
+// moment: the file that gets the name first is the one both keep, and nothing saved in it is lost
+// to the other's seeding, which the seeders below play out in the worst order (see there).
+TEST (PresetSeeding, TwoProcessesSeedingAtOnceKeepOneFileWithBothPresets)
+{
+    TemporaryFolder folder;
+    TemporaryFolder signals;
+    juce::ChildProcess first, second;
+
+    for (auto [process, role] : { std::pair (&first, "first"), std::pair (&second, "second") })
+        ASSERT_TRUE (process->start (juce::StringArray { STILLWAVE_PRESET_SEEDER, folder.get().getFullPathName(), role,
+                                                         signals.get().getFullPathName() }));
+
+    for (auto* process : { &first, &second })
+    {
+        const auto output = process->readAllProcessOutput();
+        EXPECT_TRUE (process->waitForProcessToFinish (120000));
+        EXPECT_EQ (process->getExitCode(), 0u) << output;
+    }
+
+    PresetsManager store (folder.get());
+    EXPECT_EQ (store.getPresetsInCatalog (factoryCategory).size(), static_cast<int> (factoryPresets.size()));
+    std::vector<PresetInfo> expected { { 5, "From the first" }, { 6, "From the second" } };
+    EXPECT_EQ (toVector (store.getPresetsInCatalog ("Seeded")), expected);
+    EXPECT_EQ (namesOfFilesIn (folder.get()), std::vector<std::string> { "Presets.db" });
+}

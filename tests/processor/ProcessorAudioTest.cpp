@@ -434,3 +434,64 @@ TEST (ProcessorAudio, PreparedWhileSwitchedOnTheChainCarriesOnAsBefore)
         expectIdentical (runProcessor (processor, input, 512, 0, 20000), expected);
     }
 }
+
+namespace
+{
+    /** Prepares the processor from inside the value's listeners, ahead of the processor's own:
+        the framework stores a new value before it calls the listeners, and calls the one added
+        last first, so the preparation reads the new value while the processor's listener has
+        not yet passed it to the chain, as when another thread prepares in between. */
+    class PreparesBeforeTheProcessorHears : private juce::AudioProcessorValueTreeState::Listener
+    {
+    public:
+        PreparesBeforeTheProcessorHears (HushlineAudioProcessor& processorIn, const char* parameterIdIn)
+            : processor (processorIn), parameterId (parameterIdIn)
+        {
+            processor.getParameters().addParameterListener (parameterId, this);
+        }
+
+        ~PreparesBeforeTheProcessorHears() override { processor.getParameters().removeParameterListener (parameterId, this); }
+
+    private:
+        void parameterChanged (const juce::String&, float) override { processor.prepareToPlay (sampleRate, 512); }
+
+        HushlineAudioProcessor& processor;
+        const char* parameterId;
+    };
+}
+
+// Switched on while passing the input through, and prepared between the value's store and its
+// listener: the output fades in as if the preparation had come after the switch.
+TEST (ProcessorAudio, PreparedBetweenTheSwitchOnAndItsListenerTheEffectFadesIn)
+{
+    const History histories[] = {
+        { "prepared switched off", { switchOff, prepareAt (sampleRate), runFor (3000) }, sampleRate },
+        { "switched off and faded out", { prepareAt (sampleRate), runFor (20000), switchOff, runFor (3000) }, sampleRate },
+    };
+
+    for (const auto& history : histories)
+    {
+        SCOPED_TRACE (history.name);
+        HushlineAudioProcessor processor;
+        useLayout (processor, 2);
+        play (processor, history.steps);
+
+        {
+            const PreparesBeforeTheProcessorHears interleaving (processor, ParameterIds::isOn);
+            setValue (processor, ParameterIds::isOn, 1.0f);
+        }
+
+        // The order the processor expects: the switch reaches the chain, then the preparation.
+        AudioProcessorDuplicator chain;
+        play (chain, history.steps);
+        chain.setFlags (0);
+        prepareChain (chain, 0.5f, true);
+
+        const auto input = stereoSignal (20000, 1);
+        auto expected = input;
+        runChain (chain, expected, 512, 0, 20000);
+        const auto output = runProcessor (processor, input, 512, 0, 20000);
+        expectIdentical (output, expected);
+        EXPECT_NE (output, input) << "the effect is on";
+    }
+}

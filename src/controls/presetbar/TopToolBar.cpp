@@ -24,7 +24,7 @@ TopToolBar::TopToolBar (juce::AudioProcessor& p, PresetsManager& presetStore)
       store (presetStore),
       browser (presetStore, p)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
     saveButton.setComponentID (ID_BTN_PRESET_SAVE);
     saveAsButton.setComponentID (ID_BTN_PRESET_SAVE_AS);
@@ -93,7 +93,7 @@ std::unique_ptr<juce::DrawableButton> TopToolBar::createArrowButton (bool points
 //==============================================================================
 void TopToolBar::refreshPresetDisplay()
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
     presetDropdown.setName (browser.getShownName());
     presetDropdown.repaint();
