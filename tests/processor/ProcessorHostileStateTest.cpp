@@ -14,16 +14,6 @@ using namespace ProcessorTestSupport;
 
 namespace
 {
-    std::string nested (int depth)
-    {
-        std::string text = "<Hushline>";
-        for (int i = 0; i < depth; ++i)
-            text += "<a>";
-        for (int i = 0; i < depth; ++i)
-            text += "</a>";
-        return text + "</Hushline>";
-    }
-
     /** A root carrying currentPreset="5" with children nested to the given depth, the root's level counted. */
     std::string nestedTo (int depth)
     {
@@ -84,7 +74,7 @@ TEST (ProcessorHostileState, ShortOrMalformedChunksChangeNothing)
     cases.push_back ({ "not XML", envelope ("threshold=0.9") });
     cases.push_back ({ "another root tag", envelope (R"(<Hushlines currentPreset="5"><PARAM id="threshold" value="0.9"/></Hushlines>)") });
     cases.push_back ({ "invalid UTF-8 in the tag", envelope ("<Hush\xff\xfeline currentPreset=\"5\"/>") });
-    cases.push_back ({ "nesting far too deep", envelope (nested (100000)) });
+    cases.push_back ({ "nesting far too deep", envelope (nestedTo (100001)) });
     cases.push_back ({ "entity expansion", envelope (entityBomb()) });
     cases.push_back ({ "unterminated attribute", envelope ("<Hushline currentPreset=\"5/>") });
     cases.push_back ({ "only a declaration", envelope ("<?xml version=\"1.0\"?>") });
