@@ -268,22 +268,23 @@ namespace PluginState
         removePresetBookkeeping (tree);
 
         juce::StringArray named;
-        juce::Array<int> repeatIndices;
+        juce::Array<juce::ValueTree> kept;
 
         for (int index = 0; index < tree.getNumChildren(); ++index)
         {
             auto child = tree.getChild (index);
             const auto* parameter = findParameter (parameters, child.getProperty (idProperty));
 
-            if (parameter == nullptr)
-                continue;
-
-            if (named.contains (parameter->paramID))
+            if (parameter != nullptr && named.contains (parameter->paramID))
             {
                 restored.remainder.keepRepeat (index, child);
-                repeatIndices.add (index);
                 continue;
             }
+
+            kept.add (child);
+
+            if (parameter == nullptr)
+                continue;
 
             named.add (parameter->paramID);
 
@@ -301,8 +302,15 @@ namespace PluginState
                 child.setProperty (valueProperty, static_cast<double> (valueTaken (*parameter, number)), nullptr);
         }
 
-        for (int i = repeatIndices.size(); --i >= 0;)
-            tree.removeChild (repeatIndices[i], nullptr);
+        // Taken out all at once: one by one, a document of a hundred thousand repeats would move
+        // the rest of the children along for each of them.
+        if (kept.size() < tree.getNumChildren())
+        {
+            tree.removeAllChildren (nullptr);
+
+            for (const auto& child : kept)
+                tree.appendChild (child, nullptr);
+        }
 
         for (const auto* parameter : parameters)
         {

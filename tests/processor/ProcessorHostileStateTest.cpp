@@ -228,3 +228,26 @@ TEST (ProcessorHostileState, AnEnormousDocumentIsReadWithoutHarm)
     EXPECT_FLOAT_EQ (value (processor, ParameterIds::threshold), 0.25f);
     expectSaneParameters (processor);
 }
+
+TEST (ProcessorHostileState, AnEnormousDocumentOfRepeatsIsReadAndWrittenBackWithoutHarm)
+{
+    constexpr int repeats = 200000;
+    std::string text = R"(<Hushline><PARAM id="threshold" value="0.25"/>)";
+    for (int i = 0; i < repeats; ++i)
+        text += R"(<PARAM id="threshold" value="0.9"/><X/>)";
+    text += "</Hushline>";
+
+    HushlineAudioProcessor processor;
+    const auto block = envelope (text);
+    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+
+    EXPECT_FLOAT_EQ (value (processor, ParameterIds::threshold), 0.25f);
+
+    const auto written = stateText (processor);
+    size_t writtenRepeats = 0;
+    for (auto at = written.find (R"(<PARAM id="threshold" value="0.9"/><X/>)"); at != std::string::npos;
+         at = written.find (R"(<PARAM id="threshold" value="0.9"/><X/>)", at + 1))
+        ++writtenRepeats;
+
+    EXPECT_EQ (writtenRepeats, static_cast<size_t> (repeats));
+}
