@@ -45,8 +45,8 @@ namespace
 
     /** XML forbids most control characters even as references, yet the framework writes any it
         finds in an attribute as one ("&#24;"), so a state we wrote may hold them. For expat's
-        reading they stand as spaces, which changes nothing of the document's structure: a
-        reference is text wherever it stands, and markup wherever a space would be. */
+        reading they become references to a space ("&#32;"), which changes nothing of the
+        document's structure: one reference stands wherever the other may. */
     std::string withControlCharacterReferencesAsSpaces (std::string_view text)
     {
         std::string result;
