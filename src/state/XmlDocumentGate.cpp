@@ -205,20 +205,21 @@ namespace
 
 bool XmlDocumentGate::admits (const char* utf8, size_t numBytes)
 {
-    if (utf8 == nullptr || numBytes > maximumBytes || startsWithByteOrderMark (utf8, numBytes))
-        return false;
-
-    return ExpatCheck (nullptr).admits (withControlCharacterReferencesAsSpaces (std::string_view (utf8, numBytes)));
+    return check (utf8, numBytes, nullptr);
 }
 
 bool XmlDocumentGate::admits (const char* utf8, size_t numBytes, Outline& outline)
 {
     outline = {};
+    return check (utf8, numBytes, &outline);
+}
 
+bool XmlDocumentGate::check (const char* utf8, size_t numBytes, Outline* outline)
+{
     if (utf8 == nullptr || numBytes > maximumBytes || startsWithByteOrderMark (utf8, numBytes))
         return false;
 
-    return ExpatCheck (&outline).admits (withControlCharacterReferencesAsSpaces (std::string_view (utf8, numBytes)));
+    return ExpatCheck (outline).admits (withControlCharacterReferencesAsSpaces (std::string_view (utf8, numBytes)));
 }
 
 std::unique_ptr<juce::XmlElement> XmlDocumentGate::parse (const juce::String& text)

@@ -52,4 +52,7 @@ public:
 
 private:
     class ExpatCheck;
+
+    /** Both forms of admits(): the outline is filled in only when one is given. */
+    static bool check (const char* utf8, size_t numBytes, Outline* outline);
 };
