@@ -51,6 +51,35 @@ void AudioProcessorDuplicator::process (const float* inLeft, const float* inRigh
     units[1]->process (inRight, inRight, outRight, outRight, numSamples);
 }
 
+void AudioProcessorDuplicator::processKeyed (const float* keyLeft, const float* keyRight, const float* inLeft,
+                                             const float* inRight, float* outLeft, float* outRight,
+                                             int numSamples) noexcept
+{
+    // Without a key this is process(), and process() stays free of the key's branches.
+    if (keyLeft == nullptr)
+    {
+        process (inLeft, inRight, outLeft, outRight, numSamples);
+        return;
+    }
+
+    if (inLeft == nullptr || outLeft == nullptr || outRight == nullptr)
+        return;
+
+    // A mono block runs the first unit only, on the key's first channel.
+    if (inLeft == inRight)
+    {
+        unitAt (0).processKeyed (keyLeft, inLeft, inLeft, outLeft, outRight, numSamples);
+        return;
+    }
+
+    if (inRight == nullptr)
+        return;
+
+    unitAt (0).processKeyed (keyLeft, inLeft, inLeft, outLeft, outLeft, numSamples);
+    unitAt (1).processKeyed (keyRight != nullptr ? keyRight : keyLeft, inRight, inRight, outRight, outRight,
+                             numSamples);
+}
+
 void AudioProcessorDuplicator::setSampleRate (float sampleRate)
 {
     for (auto& unit : units)
@@ -97,6 +126,12 @@ void AudioProcessorDuplicator::getParameterName (int index, char* destination) c
 void AudioProcessorDuplicator::getParameterShortName (int index, char* destination) const
 {
     first().getParameterShortName (index, destination);
+}
+
+NR_Unit& AudioProcessorDuplicator::unitAt (std::size_t index) noexcept
+{
+    // Every unit is an NR_Unit: the constructor is the only place that creates them.
+    return static_cast<NR_Unit&> (*units[index]);
 }
 
 const NR_Unit& AudioProcessorDuplicator::getUnit (std::size_t index) const

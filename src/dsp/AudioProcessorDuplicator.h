@@ -26,6 +26,10 @@ public:
                   uint8_t auxMode) override;
     void process (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                   int numSamples) override;
+    // process(), with each unit's detector following a key channel: the first unit keyLeft, the
+    // second keyRight (pass the same pointer twice for a mono key). A null keyLeft is process().
+    void processKeyed (const float* keyLeft, const float* keyRight, const float* inLeft, const float* inRight,
+                       float* outLeft, float* outRight, int numSamples) noexcept;
 
     void setSampleRate (float sampleRate) override;
     float getSampleRate() const override;
@@ -52,4 +56,5 @@ private:
     std::vector<std::unique_ptr<IAudioProcessor>> units;
 
     IAudioProcessor& first() const { return *units.front(); }
+    NR_Unit& unitAt (std::size_t index) noexcept;
 };

@@ -110,6 +110,14 @@ void NR_Unit::processChannel (const float* input, float* output, int numSamples)
     process (input, input, output, output, numSamples);
 }
 
+void NR_Unit::processKeyed (const float* key, const float* inLeft, const float* inRight, float* outLeft,
+                            float* outRight, int numSamples) noexcept
+{
+    detectorKey = key;
+    process (inLeft, inRight, outLeft, outRight, numSamples);
+    detectorKey = nullptr;
+}
+
 void NR_Unit::setSampleRate (float newSampleRate)
 {
     pendingSampleRate.store (newSampleRate, relaxed);
@@ -219,7 +227,7 @@ int NR_Unit::processActiveRun (const Block& block, const Channel& channel, int s
     const RunEnd end = followControls (count);
     if (end.processed > 0)
     {
-        detector.analyse (channel.input + start, end.processed);
+        detector.analyse ((detectorKey != nullptr ? detectorKey : channel.input) + start, end.processed);
         followEnvelope (end.processed);
         writeProcessed (channel, start, end.processed);
         detector.commit (end.processed);

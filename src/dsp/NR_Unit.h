@@ -44,6 +44,11 @@ public:
                   int numSamples) override;
     // Runs one channel through the unit (its input doubles as both inputs, its output as both outputs).
     void processChannel (const float* input, float* output, int numSamples) override;
+    // process(), with the detector and envelope following the key instead of the input the gain
+    // is applied to; everything else (fade, limit, pass-through of the input) as process(). A
+    // null key is process() itself. The key is read for the same samples, never written.
+    void processKeyed (const float* key, const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                       int numSamples) noexcept;
 
     void setSampleRate (float sampleRate) override;
     float getSampleRate() const override;
@@ -143,6 +148,8 @@ private:
     float thresholdTarget = 0.0f;
     EnvelopeFollower envelope;
     OversampledDetector detector;
+    // The key of the processKeyed() call under way, null otherwise: the detector reads the input.
+    const float* detectorKey = nullptr;
 
     // Per-sample values of the current run, handed from stage to stage.
     alignas (16) std::array<float, maxRun> levels {};

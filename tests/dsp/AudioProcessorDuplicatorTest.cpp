@@ -232,6 +232,68 @@ TEST_F (AudioProcessorDuplicatorTest, SecondUnitResumesFromItsOlderStateAfterMon
     EXPECT_TRUE (bitIdentical (right3, right3Alone));
 }
 
+// Each routing of a key: which key channel each unit's detector follows (or none: unkeyed), for a
+// stereo and a mono main signal. A keyed unit is checked against a lone unit keyed the same way.
+struct KeyRouting
+{
+    const char* name;
+    bool monoMain;
+    int keyLeft;  // 0: the key's first channel, 1: its second, -1: no key at all
+    int keyRight; // as above; the same channel twice is a mono key
+    int firstUnitKey;
+    int secondUnitKey;
+};
+
+TEST_F (AudioProcessorDuplicatorTest, EachUnitsDetectorFollowsItsKeyChannel)
+{
+    // clang-format off
+    const KeyRouting routings[] = {
+        { "stereo key", false, 0, 1, 0, 1 },
+        { "mono key feeds both units", false, 0, 0, 0, 0 },
+        { "no key is process()", false, -1, -1, -1, -1 },
+        { "mono main takes the first key channel", true, 0, 1, 0, -1 },
+    };
+    // clang-format on
+    constexpr std::size_t length = 20000;
+    const Signal keys[] = { pluckedPhrase (length, rate, 0.4f, 0.08, 0.06), pluckedPhrase (length, rate, 0.6f, 0.05, 0.1) };
+    const auto keyOf = [&] (int channel) { return channel < 0 ? nullptr : keys[channel].data(); };
+
+    for (const auto& routing : routings)
+    {
+        SCOPED_TRACE (routing.name);
+        AudioProcessorDuplicator chain;
+        prepareLikeTheProcessor (chain);
+        NR_Unit first, second;
+        prepareLikeAChainUnit (first);
+        prepareLikeAChainUnit (second);
+
+        Signal left = leftMaterial (length), right = routing.monoMain ? left : rightMaterial (length);
+        Signal expectedLeft = left, expectedRight = right;
+        float* const chainRight = routing.monoMain ? left.data() : right.data();
+        for (std::size_t start = 0; start < length; start += 512)
+        {
+            const int count = static_cast<int> (std::min<std::size_t> (512, length - start));
+            const auto at = [start] (const float* channel) { return channel == nullptr ? nullptr : channel + start; };
+            chain.processKeyed (at (keyOf (routing.keyLeft)), at (keyOf (routing.keyRight)), &left[start],
+                                chainRight + start, &left[start], chainRight + start, count);
+
+            float* const l = &expectedLeft[start];
+            float* const r = &expectedRight[start];
+            first.processKeyed (at (keyOf (routing.firstUnitKey)), l, l, l, l, count);
+            if (! routing.monoMain)
+                second.processKeyed (at (keyOf (routing.secondUnitKey)), r, r, r, r, count);
+        }
+
+        EXPECT_TRUE (bitIdentical (left, expectedLeft));
+        EXPECT_TRUE (sameState (chain.getUnit (0), first));
+        EXPECT_TRUE (sameState (chain.getUnit (1), second));
+        if (! routing.monoMain)
+        {
+            EXPECT_TRUE (bitIdentical (right, expectedRight));
+        }
+    }
+}
+
 TEST_F (AudioProcessorDuplicatorTest, BlockWithoutChannelsIsIgnored)
 {
     AudioProcessorDuplicator chain;

@@ -135,8 +135,9 @@ void applyEvent (Unit& unit, const Event& event, uint8_t channelMode)
     }
 }
 
+// With a key, the detector follows it (index for index with the input) and the gain goes on the input.
 template <typename Unit>
-Result run (Unit& unit, const Scenario& scenario, std::size_t blockSize)
+Result run (Unit& unit, const Scenario& scenario, std::size_t blockSize, const Signal* key = nullptr)
 {
     const float initial[6] = { scenario.threshold, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
     unit.prepare (scenario.sampleRate, initial, scenario.channelMode, 0, 0);
@@ -152,15 +153,22 @@ Result run (Unit& unit, const Scenario& scenario, std::size_t blockSize)
             applyEvent (unit, scenario.events[nextEvent++], scenario.channelMode);
 
         const auto count = static_cast<int> (std::min (blockSize, length - start));
+        const float* const keyBlock = key != nullptr ? key->data() + start : nullptr;
         if (scenario.channelMode == 1)
         {
             float* const block = result.outA.data() + start;
-            unit.process (block, block, block, block, count);
+            if (keyBlock != nullptr)
+                unit.processKeyed (keyBlock, block, block, block, block, count);
+            else
+                unit.process (block, block, block, block, count);
         }
         else
         {
             const float* const in = scenario.input.data() + start;
-            unit.process (in, in, result.outA.data() + start, result.outB.data() + start, count);
+            if (keyBlock != nullptr)
+                unit.processKeyed (keyBlock, in, in, result.outA.data() + start, result.outB.data() + start, count);
+            else
+                unit.process (in, in, result.outA.data() + start, result.outB.data() + start, count);
         }
     }
     return result;
@@ -266,5 +274,115 @@ TEST_P (LanePathTest, BothPathsGiveTheSameBits)
 
 INSTANTIATE_TEST_SUITE_P (AllSignals, LanePathTest, ::testing::Range<std::size_t> (0, allScenarios().size()),
                           [] (const auto& testParam) { return allScenarios()[testParam.param].name; });
+
+// Keyed: the detector and envelope follow a second signal, the gain goes on the input. The main
+// signals never pause, so only a key-driven gate closes on them.
+struct KeyedScenario
+{
+    Scenario scenario;
+    Signal key;
+};
+
+std::vector<KeyedScenario> keyedScenarios()
+{
+    const std::size_t length = oneSecond + oneSecond / 2;
+    const Signal cleanKey = pluckedPhrase (length, rate48k, 0.5f);
+    const Signal sustained = sum (sine (length, 82.41, rate48k, 0.3f), noise (length, 2.0e-3f, 21));
+    Signal keyWithSpecials = cleanKey;
+    keyWithSpecials[3000] = std::numeric_limits<float>::quiet_NaN();
+    keyWithSpecials[9000] = std::numeric_limits<float>::infinity();
+    keyWithSpecials[15000] = 1.0e30f;
+
+    return {
+        // clang-format off
+        { { "CleanKeySustainedMain", sustained, rate48k, 0.5f, 1, {} }, cleanKey },
+        { { "KeyedSeparateOutputs", sustained, rate48k, 0.7f, 3,
+            { flagsAt (20000, FLAG_BYPASS), flagsAt (31000, 0), sampleRateAt (50000, 88200.0f) } }, cleanKey },
+        { { "KeyedThresholdAndBypass", sum (sine (length, 196.0, rate48k, 1.5f), noise (length, 0.01f, 22)), rate48k, 0.5f, 1,
+            { thresholdAt (10000, 1.0f), flagsAt (25000, FLAG_BYPASS), flagsAt (25300, 0), thresholdAt (40000, 0.2f) } },
+          cleanKey },
+        { { "KeyWithSpecialValues", sustained, rate48k, 0.5f, 1, {} }, keyWithSpecials },
+        { { "SilentKey", sustained, rate48k, 0.5f, 1, {} }, Signal (length, 0.0f) },
+        // clang-format on
+    };
+}
+
+const std::vector<KeyedScenario>& allKeyedScenarios()
+{
+    static const std::vector<KeyedScenario> all = keyedScenarios();
+    return all;
+}
+
+class NR_UnitKeyedTest
+    : public DspTest,
+      public ::testing::WithParamInterface<std::tuple<std::size_t, std::size_t, LanePath::Width>>
+{
+};
+
+TEST_P (NR_UnitKeyedTest, MatchesTheKeyedReferenceBitForBit)
+{
+    const auto& [scenario, key] = allKeyedScenarios()[std::get<0> (GetParam())];
+    const std::size_t blockSize = std::get<1> (GetParam());
+    const ScopedLanePath lanes (std::get<2> (GetParam()));
+    if (! lanes.active)
+        GTEST_SKIP() << "this build or CPU has no " << nameOf (std::get<2> (GetParam())) << " path";
+    SCOPED_TRACE (scenario.name + ", blocks of " + std::to_string (blockSize));
+
+    NR_Unit unit;
+    ReferenceNrUnit reference;
+    const Result actual = run (unit, scenario, blockSize, &key);
+    const Result expected = run (reference, scenario, blockSize, &key);
+
+    EXPECT_TRUE (bitIdentical (actual.outA, expected.outA)) << "first output";
+    EXPECT_TRUE (bitIdentical (actual.outB, expected.outB)) << "second output";
+    EXPECT_TRUE (sameValue (unit.getEnvelope(), reference.envelope));
+    const auto history = unit.getHistory();
+    EXPECT_TRUE (bitIdentical (Signal (history.begin(), history.end()),
+                               Signal (reference.history.begin(), reference.history.end())))
+        << "history";
+}
+
+INSTANTIATE_TEST_SUITE_P (KeyedSignals, NR_UnitKeyedTest,
+                          ::testing::Combine (::testing::Range<std::size_t> (0, allKeyedScenarios().size()),
+                                              ::testing::Values<std::size_t> (1, 7, 512),
+                                              ::testing::Values (LanePath::Width::four, LanePath::Width::eight)),
+                          [] (const auto& testParam) {
+                              return allKeyedScenarios()[std::get<0> (testParam.param)].scenario.name + "_Block"
+                                  + std::to_string (std::get<1> (testParam.param)) + "_"
+                                  + nameOf (std::get<2> (testParam.param));
+                          });
+
+TEST_F (DspTest, TheGateClosesInTheKeysPausesOnAMainSignalThatNeverPauses)
+{
+    const auto& [scenario, key] = allKeyedScenarios().front();
+    NR_Unit keyed, unkeyed;
+    const Signal out = run (keyed, scenario, 512, &key).outA;
+    const Signal plain = run (unkeyed, scenario, 512).outA;
+
+    // The key's third pause, after the threshold has settled: the gate holds the main signal down
+    // there, while the unit listening to the main signal itself lets it pass.
+    const std::size_t pauseStart = 2 * 28800 + 6000, pauseEnd = 2 * 28800 + 12000;
+    const auto peak = [&] (const Signal& signal) {
+        float largest = 0.0f;
+        for (std::size_t i = pauseStart; i < pauseEnd; ++i)
+            largest = std::max (largest, std::fabs (signal[i]));
+        return largest;
+    };
+    EXPECT_LT (peak (out), 0.01f * peak (scenario.input));
+    EXPECT_GT (peak (plain), 0.5f * peak (scenario.input));
+}
+
+TEST_F (DspTest, TheInputAsItsOwnKeyGivesTheUnkeyedBits)
+{
+    for (const auto& scenario : allScenarios())
+    {
+        SCOPED_TRACE (scenario.name);
+        NR_Unit keyed, unkeyed;
+        const Result withKey = run (keyed, scenario, 100, &scenario.input);
+        const Result without = run (unkeyed, scenario, 100);
+        EXPECT_TRUE (bitIdentical (withKey.outA, without.outA));
+        EXPECT_TRUE (bitIdentical (withKey.outB, without.outB));
+    }
+}
 
 } // namespace

@@ -84,6 +84,12 @@ public:
 
     void process (const float* inA, const float* inB, float* outA, float* outB, int count)
     {
+        processKeyed (nullptr, inA, inB, outA, outB, count);
+    }
+
+    // The detector fed from the key (when not null), the gain applied to the input.
+    void processKeyed (const float* key, const float* inA, const float* inB, float* outA, float* outB, int count)
+    {
         thresholdTarget = nr_tables::thresholdTable[tableIndex (params[0])] + 0.6f;
 
         for (std::size_t i = 0; i < static_cast<std::size_t> (std::max (count, 0)); ++i)
@@ -103,10 +109,12 @@ public:
             else if (thresholdTarget < thresholdLevel)
                 thresholdLevel = std::max (thresholdTarget, thresholdLevel - 0.0001f);
 
+            const float input = channelMode == 1 ? inB[i] : inA[i];
+            const float processed = gainStage (input, key != nullptr ? key[i] : input);
             if (channelMode == 1)
-                outB[i] = gainStage (inB[i]);
+                outB[i] = processed;
             else
-                outA[i] = gainStage (inA[i]);
+                outA[i] = processed;
 
             if (fadingOut)
             {
@@ -173,9 +181,9 @@ private:
         }
     }
 
-    float gainStage (float x)
+    float gainStage (float x, float detected)
     {
-        const float s = x * -4313.7f;
+        const float s = detected * -4313.7f;
         const float d = static_cast<float> (static_cast<double> (s - previousInput) * 0.125);
         std::array<float, 9> u {};
         for (int k = 1; k <= 8; ++k)
