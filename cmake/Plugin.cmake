@@ -79,11 +79,18 @@ target_compile_definitions(Stillwave
         JUCE_USE_OGGVORBIS=0
         JUCE_VST3_CAN_REPLACE_VST2=0
         # Debian's JUCE forces the LV2 URI to the product name; ours must be a real URI.
-        JucePlugin_LV2URI="${STILLWAVE_LV2_URI}"
-        # Mono and stereo only, in every format. Stereo comes first because it is the default
-        # layout of the VST3 and standalone builds and the one fixed layout of the LV2 build,
-        # whose ports cannot change.
-        JucePlugin_PreferredChannelConfigurations={2,2},{1,1})
+        JucePlugin_LV2URI="${STILLWAVE_LV2_URI}")
+
+# Mono and stereo only, as channel counts, for the VST2 client (its descriptor announces the largest,
+# and its speaker answers admit exactly these) and the standalone application. Stereo comes first:
+# it is their default. The VST3 and LV2 clients would refuse any layout of more than one bus with
+# this list, so there the processor's own layout check admits mono and stereo beside the key.
+foreach(channel_counted_target IN ITEMS Stillwave_VST Stillwave_Standalone)
+    if(TARGET ${channel_counted_target})
+        target_compile_definitions(${channel_counted_target} PRIVATE
+            "JucePlugin_PreferredChannelConfigurations={2,2},{1,1}")
+    endif()
+endforeach()
 
 # The preset store (src/presets) talks to SQLite directly.
 find_package(SQLite3 REQUIRED)

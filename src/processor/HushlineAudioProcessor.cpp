@@ -3,6 +3,8 @@
 #include "processor/ParameterLayout.h"
 #include "state/PluginState.h"
 
+#include <utility>
+
 namespace
 {
     // What the units are told at preparation: the initial parameter list has six slots, of which
@@ -19,18 +21,53 @@ namespace
     }
 }
 
+namespace
+{
+    // The format the framework is creating this instance for: its client sets it just before.
+    bool offersKeyInput() noexcept
+    {
+        const auto format = juce::PluginHostType::getPluginLoadedAs();
+        return format == juce::AudioProcessor::wrapperType_VST3 || format == juce::AudioProcessor::wrapperType_LV2;
+    }
+
+    bool isMonoOrStereo (const juce::AudioChannelSet& set)
+    {
+        return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
+    }
+
+    thread_local HushlineAudioProcessor* lastConstructedOnThisThread = nullptr;
+}
+
 juce::AudioProcessor::BusesProperties HushlineAudioProcessor::createBuses()
 {
-    // Declared inactive: the host binding activates them when it starts.
-    return BusesProperties()
-        .withInput ("Input", juce::AudioChannelSet::stereo(), false)
-        .withOutput ("Output", juce::AudioChannelSet::stereo(), false);
+    // VST2 (whose descriptor and speaker answers are fixed to one input and one output) and the
+    // standalone application never see a key. Elsewhere the main buses keep the state every host
+    // saw before the key came: the VST3 client has always announced them active, and LV2 reads
+    // "not enabled by default" as "ports the host may leave unconnected". The key starts disabled.
+    const bool withKey = offersKeyInput();
+    const bool mainActive = juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_VST3;
+    auto buses = BusesProperties()
+                     .withInput ("Input", juce::AudioChannelSet::stereo(), mainActive)
+                     .withOutput ("Output", juce::AudioChannelSet::stereo(), mainActive);
+
+    // Without one, the host binding activates the buses when it starts.
+    if (withKey)
+        buses = buses.withInput (keyBusName, juce::AudioChannelSet::stereo(), false);
+
+    return buses;
 }
 
 HushlineAudioProcessor::HushlineAudioProcessor()
     : juce::AudioProcessor (createBuses()),
       parameters (*this, nullptr, PluginState::stateType, createParameterLayout())
 {
+    lastConstructedOnThisThread = this;
+
+    // LV2 hosts may leave the key's ports unconnected; until the port guard says which they
+    // connected, none counts.
+    if (wrapperType == wrapperType_LV2)
+        connectedKeyChannels = 0;
+
     parameters.addParameterListener (ParameterIds::threshold, this);
     parameters.addParameterListener (ParameterIds::isOn, this);
 
@@ -40,6 +77,9 @@ HushlineAudioProcessor::HushlineAudioProcessor()
 
 HushlineAudioProcessor::~HushlineAudioProcessor()
 {
+    if (lastConstructedOnThisThread == this)
+        lastConstructedOnThisThread = nullptr;
+
     parameters.removeParameterListener (ParameterIds::threshold, this);
     parameters.removeParameterListener (ParameterIds::isOn, this);
 }
@@ -66,12 +106,43 @@ void HushlineAudioProcessor::releaseResources()
 {
 }
 
+HushlineAudioProcessor* HushlineAudioProcessor::takeLastConstructedOnThisThread() noexcept
+{
+    return std::exchange (lastConstructedOnThisThread, nullptr);
+}
+
+void HushlineAudioProcessor::setConnectedKeyChannels (uint32_t channelBits) noexcept
+{
+    connectedKeyChannels.store (channelBits, std::memory_order_relaxed);
+}
+
+bool HushlineAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    // Without a key the framework's own check stands, which accepts any layout: the host binding
+    // admits only one-in/one-out and two-in/two-out.
+    if (getBusCount (true) <= keyBusIndex)
+        return true;
+
+    // The main buses may be disabled while a host sets them up one at a time; once both are on,
+    // they carry the same channels.
+    const auto& input = layouts.getMainInputChannelSet();
+    const auto& output = layouts.getMainOutputChannelSet();
+    const bool mainSupported = (input.isDisabled() || isMonoOrStereo (input))
+        && (output.isDisabled() || isMonoOrStereo (output))
+        && (input.isDisabled() || output.isDisabled() || input == output);
+    const auto& key = layouts.getChannelSet (true, keyBusIndex);
+
+    return layouts.inputBuses.size() == keyBusIndex + 1 && layouts.outputBuses.size() == 1 && mainSupported
+        && (key.isDisabled() || isMonoOrStereo (key));
+}
+
 void HushlineAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     // Audio thread: no allocation, no lock.
     juce::ScopedNoDenormals noDenormals;
 
-    const int numInputs = getTotalNumInputChannels();
+    // The main input's channels come first in the buffer (the key's, when there is one, after them).
+    const int numInputs = getMainBusNumInputChannels();
     const int numOutputs = getTotalNumOutputChannels();
     const int numSamples = buffer.getNumSamples();
     const int numChannels = buffer.getNumChannels();
@@ -94,7 +165,30 @@ void HushlineAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     float* outLeft = buffer.getWritePointer (channelFor (numOutputs, 0));
     float* outRight = buffer.getWritePointer (channelFor (numOutputs, 1));
 
-    dspChain.process (inLeft, inRight, outLeft, outRight, numSamples);
+    const KeyChannels key = keyChannelsOf (buffer);
+    dspChain.processKeyed (key.left, key.right, inLeft, inRight, outLeft, outRight, numSamples);
+}
+
+HushlineAudioProcessor::KeyChannels HushlineAudioProcessor::keyChannelsOf (const juce::AudioBuffer<float>& buffer) const noexcept
+{
+    // Audio thread. No key bus, a disabled one or one whose channels are all unconnected is no
+    // key; a key with one channel connected is a mono key for both units.
+    const auto* bus = getBus (true, keyBusIndex);
+    const int numKeyChannels = bus != nullptr && bus->isEnabled() ? bus->getNumberOfChannels() : 0;
+    const int firstChannel = numKeyChannels > 0 ? bus->getChannelIndexInProcessBlockBuffer (0) : 0;
+    const uint32_t connected = connectedKeyChannels.load (std::memory_order_relaxed);
+
+    const float* channels[2] = { nullptr, nullptr };
+    int found = 0;
+
+    for (int channel = 0; channel < std::min (numKeyChannels, 2); ++channel)
+        if ((connected & (1u << channel)) != 0 && firstChannel + channel < buffer.getNumChannels())
+            channels[found++] = buffer.getReadPointer (firstChannel + channel);
+
+    if (found == 0)
+        return {};
+
+    return { channels[0], found == 2 ? channels[1] : channels[0] };
 }
 
 double HushlineAudioProcessor::getTailLengthSeconds() const { return 0.0; }

@@ -25,6 +25,28 @@ public:
 
     const juce::String getName() const override;
 
+    /** The key input's name; the bus exists in the VST3 and LV2 builds only (see createBuses). */
+    static constexpr const char* keyBusName = "Key";
+    static constexpr int keyBusIndex = 1;
+
+    /** The LV2 build's audio ports, fixed when it is described: the main input's two channels,
+        then the key's two, then the two outputs. */
+    static constexpr int lv2AudioInputs = 4;
+    static constexpr int lv2AudioOutputs = 2;
+    static constexpr int lv2FirstKeyPort = 2;
+
+    /** Audio thread, before a block: which of the key bus's channels the host connected, one bit
+        each (bit 0 the first). A format whose ports may be left unconnected (LV2) says so before
+        every block, since an unconnected key is no key rather than a silent one; elsewhere every
+        channel of an enabled key bus counts. */
+    void setConnectedKeyChannels (uint32_t channelBits) noexcept;
+
+    /** The processor most recently constructed on the calling thread and not yet destroyed or
+        taken, taken once (null when there is none). The LV2 build finds the processor inside
+        the framework's instance with it, right after the framework made one. */
+    static HushlineAudioProcessor* takeLastConstructedOnThisThread() noexcept;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
@@ -66,7 +88,15 @@ private:
     // audio thread itself when the host automates from there.
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
+    // The key's channels for the two units, both null without a key.
+    struct KeyChannels
+    {
+        const float* left = nullptr;
+        const float* right = nullptr;
+    };
+
     static BusesProperties createBuses();
+    KeyChannels keyChannelsOf (const juce::AudioBuffer<float>& buffer) const noexcept;
     juce::Array<juce::RangedAudioParameter*> getRangedParameters() const;
     void markEdited();
     void notifyPresetStateChanged() noexcept;
@@ -76,6 +106,8 @@ private:
     std::atomic<bool> edited { false };
     std::atomic<int> currentPresetId { 0 };
     std::atomic<bool> presetStateChangedElsewhere { false };
+    // Written by the LV2 build's port guard on the audio thread before each block, read there.
+    std::atomic<uint32_t> connectedKeyChannels { ~0u };
 
     // Shared with other threads through their own atomics: the parameter values are read on the
     // audio thread and written wherever the host changes them, and the chain's parameter slots

@@ -2,6 +2,7 @@
 // every instance put inside an Lv2PortGuard, so that no pattern of connected and unconnected audio
 // ports reaches the framework's run() as a null buffer. Built into the LV2 target alone.
 
+#include "processor/HushlineAudioProcessor.h"
 #include "processor/Lv2PortGuard.h"
 
 #include <lv2/atom/atom.h>
@@ -30,12 +31,27 @@ extern "C"
 
 namespace
 {
-    // The framework's LV2 instance takes the first preferred channel configuration for its ports
-    // and numbers them audio inputs first, then audio outputs, from 0, with its event and control
-    // ports after them (PortIndices in the framework's LV2 client).
-    constexpr short channelConfigurations[][2] { JucePlugin_PreferredChannelConfigurations };
-    constexpr auto numAudioInputs = static_cast<uint32_t> (channelConfigurations[0][0]);
-    constexpr auto numAudioOutputs = static_cast<uint32_t> (channelConfigurations[0][1]);
+    // The framework's LV2 instance enables every bus of the processor for its ports and numbers
+    // them audio inputs first (the main input's, then the key's), then audio outputs, from 0, with
+    // its event and control ports after them (PortIndices in the framework's LV2 client).
+    constexpr auto numAudioInputs = static_cast<uint32_t> (HushlineAudioProcessor::lv2AudioInputs);
+    constexpr auto numAudioOutputs = static_cast<uint32_t> (HushlineAudioProcessor::lv2AudioOutputs);
+    constexpr auto firstKeyPort = static_cast<uint32_t> (HushlineAudioProcessor::lv2FirstKeyPort);
+    constexpr uint32_t numKeyPorts = numAudioInputs - firstKeyPort;
+
+    /** An unconnected key port is no key rather than a silent one: the processor is told which
+        the host connected before every block. */
+    Lv2PortGuard::WatchedInputs keyPortsOf (HushlineAudioProcessor* processor)
+    {
+        if (processor == nullptr)
+            return {};
+
+        return { firstKeyPort, numKeyPorts,
+                 [] (void* context, uint32_t connected) noexcept {
+                     static_cast<HushlineAudioProcessor*> (context)->setConnectedKeyChannels (connected);
+                 },
+                 processor };
+    }
 
     // The framework's build-time description writer (juce_lv2_helper) reaches the framework's
     // code through our descriptor under this extension; a change of it fails the build at once.
@@ -132,6 +148,8 @@ namespace
         // Nothing may leave through the host's C code; a failed instantiation is a null instance.
         try
         {
+            // Any processor this thread made before is not the one about to be made.
+            HushlineAudioProcessor::takeLastConstructedOnThisThread();
             Lv2PortGuard::FrameworkInstance instance (framework().instantiate (&framework(), sampleRate, bundlePath, features),
                                                       { framework().cleanup });
 
@@ -139,9 +157,11 @@ namespace
             if (instance == nullptr)
                 return nullptr;
 
+            // The framework made its processor on this thread, inside the call above.
+            const auto keyPorts = keyPortsOf (HushlineAudioProcessor::takeLastConstructedOnThisThread());
             const auto scratchLength = scratchLengthFor (features);
             return std::make_unique<Lv2PortGuard> (framework(), std::move (instance), numAudioInputs,
-                                                   numAudioOutputs, scratchLength)
+                                                   numAudioOutputs, scratchLength, keyPorts)
                 .release();
         }
         catch (const std::exception&)

@@ -3,11 +3,12 @@
 #include <algorithm>
 
 Lv2PortGuard::Lv2PortGuard (const LV2_Descriptor& frameworkDescriptor, FrameworkInstance instance,
-                            uint32_t numInputs, uint32_t numOutputs, uint32_t length)
+                            uint32_t numInputs, uint32_t numOutputs, uint32_t length, WatchedInputs watchedInputs)
     : framework (frameworkDescriptor),
       frameworkInstance (std::move (instance)),
       numAudioInputs (numInputs),
       scratchLength (length),
+      watched (watchedInputs),
       silence (length, 0.0f),
       discarded (length, 0.0f),
       hostAudio (numInputs + numOutputs, nullptr)
@@ -35,6 +36,8 @@ void Lv2PortGuard::connectPort (uint32_t port, void* data) noexcept
 
 void Lv2PortGuard::run (uint32_t numSamples) noexcept
 {
+    reportWatchedInputs();
+
     // With every audio port the host's, the block is the framework's alone to cope with.
     if (numSamples <= scratchLength || ! hasUnconnectedAudioPort())
         framework.run (getFrameworkInstance(), numSamples);
@@ -60,4 +63,18 @@ void Lv2PortGuard::runShortened (uint32_t numSamples) noexcept
 bool Lv2PortGuard::hasUnconnectedAudioPort() const noexcept
 {
     return std::find (hostAudio.begin(), hostAudio.end(), nullptr) != hostAudio.end();
+}
+
+void Lv2PortGuard::reportWatchedInputs() const noexcept
+{
+    if (watched.report == nullptr)
+        return;
+
+    uint32_t connected = 0;
+
+    for (uint32_t i = 0; i < watched.count && watched.first + i < numAudioInputs; ++i)
+        if (hostAudio[watched.first + i] != nullptr)
+            connected |= 1u << i;
+
+    watched.report (watched.context, connected);
 }

@@ -35,11 +35,23 @@ public:
     /** The framework's instance, cleaned up by the framework when it goes. */
     using FrameworkInstance = std::unique_ptr<void, FrameworkCleanup>;
 
+    /** Audio inputs whose being unconnected means something to the plug-in (its key): before
+        every run, report is called with one bit for each of the count ports from first on,
+        set where the host connected it. Without it (a null report) nothing is told. */
+    struct WatchedInputs
+    {
+        uint32_t first = 0;
+        uint32_t count = 0;
+        void (*report) (void* context, uint32_t connectedBits) noexcept = nullptr;
+        void* context = nullptr;
+    };
+
     /** Instantiation thread. Takes over the framework's instance, whose first numAudioInputs
         ports are the audio inputs and the next numAudioOutputs the audio outputs, and backs
         every audio port with scratch until the host connects it. */
     Lv2PortGuard (const LV2_Descriptor& framework, FrameworkInstance frameworkInstance,
-                  uint32_t numAudioInputs, uint32_t numAudioOutputs, uint32_t scratchLength);
+                  uint32_t numAudioInputs, uint32_t numAudioOutputs, uint32_t scratchLength,
+                  WatchedInputs watchedInputs);
 
     Lv2PortGuard (const Lv2PortGuard&) = delete;
     Lv2PortGuard& operator= (const Lv2PortGuard&) = delete;
@@ -66,11 +78,13 @@ private:
     bool isAudioInput (uint32_t port) const noexcept { return port < numAudioInputs; }
     bool hasUnconnectedAudioPort() const noexcept;
     void runShortened (uint32_t numSamples) noexcept;
+    void reportWatchedInputs() const noexcept;
 
     const LV2_Descriptor& framework;
     const FrameworkInstance frameworkInstance;
     const uint32_t numAudioInputs;
     const uint32_t scratchLength;
+    const WatchedInputs watched;
 
     // Read by the framework in place of an unconnected input; nothing ever writes it.
     std::vector<float> silence;
