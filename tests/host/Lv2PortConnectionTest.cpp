@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -307,6 +308,14 @@ namespace
             return channels;
         }
 
+        /** The whole block through the chain with its detectors on the key (none when null). */
+        Channels processKeyed (Channels channels, const float* keyLeft, const float* keyRight)
+        {
+            chain.processKeyed (keyLeft, keyRight, channels[0].data(), channels[1].data(), channels[0].data(),
+                                channels[1].data(), static_cast<int> (channels[0].size()));
+            return channels;
+        }
+
     private:
         AudioProcessorDuplicator chain;
         bool effectOn;
@@ -546,3 +555,110 @@ namespace
 }
 
 INSTANTIATE_TEST_SUITE_P (Patterns, Lv2PortConnection, testing::ValuesIn (scenarios()), scenarioName);
+
+namespace
+{
+    // Which of the key's two ports the host connects for a block, one bit each.
+    enum KeyConnection : unsigned
+    {
+        noKey = 0,
+        key1 = 1,
+        key2 = 2,
+        bothKeys = 3
+    };
+
+    struct KeyBlock
+    {
+        uint32_t numSamples;
+        unsigned keyConnected;
+    };
+}
+
+TEST_F (Lv2PortConnection, ConnectedKeyPortsFeedTheDetectorsAndUnconnectedOnesAreNoKey)
+{
+    ASSERT_NE (descriptor, nullptr) << dlerror();
+
+    // Every pattern, changing from one block to the next: both ports a stereo key, one of them a
+    // mono key for both channels, neither no key at all (not a silent one).
+    // clang-format off
+    const KeyBlock blocks[] { { 4096, noKey }, { 4096, bothKeys }, { 4096, bothKeys }, { 4096, key1 }, { 4096, key1 },
+                              { 512, noKey }, { 4096, key2 }, { 4096, key2 }, { 1, bothKeys }, { 4096, bothKeys },
+                              { 4096, noKey }, { 4096, bothKeys } };
+    // clang-format on
+    const uint32_t inputPorts[] { portIndex ("audio_in_1"), portIndex ("audio_in_2") };
+    const uint32_t keyPorts[] { portIndex ("audio_in_3"), portIndex ("audio_in_4") };
+    const uint32_t outputPorts[] { portIndex ("audio_out_1"), portIndex ("audio_out_2") };
+
+    constexpr double sampleRate = 48000.0;
+    HostFeatures features ({ maxBlockLength (4096) });
+    auto* instance = descriptor->instantiate (descriptor, sampleRate, STILLWAVE_LV2_BUNDLE_PATH, features.get());
+    ASSERT_NE (instance, nullptr);
+    EventPorts events (features.urids, bundle.thresholdUri);
+    float enabled = 1.0f;
+    descriptor->connect_port (instance, portIndex ("enabled"), &enabled);
+    descriptor->activate (instance);
+
+    const auto totalLength = std::accumulate (std::begin (blocks), std::end (blocks), 0u,
+                                              [] (uint32_t sum, const KeyBlock& block) { return sum + block.numSamples; });
+    // The main signal is hiss under a note that never stops; the key's notes pause.
+    Channels main { gatedToneWithNoise (static_cast<int> (totalLength), 1, 0.0f),
+                    gatedToneWithNoise (static_cast<int> (totalLength), 2, 0.0f) };
+    for (auto& channel : main)
+        for (size_t i = 0; i < channel.size(); ++i)
+            channel[i] += 0.3f * std::sin (static_cast<float> (i) * 0.013f);
+    const Channels key { gatedToneWithNoise (static_cast<int> (totalLength), 3, 0.05f),
+                         gatedToneWithNoise (static_cast<int> (totalLength), 4, 0.09f) };
+
+    ReferenceChain reference (sampleRate, true);
+    unsigned previouslyConnected = noKey;
+    uint32_t start = 0;
+    bool gatedByTheKey = false;
+
+    for (size_t blockIndex = 0; blockIndex < std::size (blocks); ++blockIndex)
+    {
+        const auto& block = blocks[blockIndex];
+        SCOPED_TRACE ("block " + std::to_string (blockIndex) + ", key ports " + std::to_string (block.keyConnected));
+        Channels inputs, keys, outputs;
+
+        for (size_t channel = 0; channel < numChannels; ++channel)
+        {
+            inputs[channel].assign (main[channel].begin() + start, main[channel].begin() + start + block.numSamples);
+            keys[channel].assign (key[channel].begin() + start, key[channel].begin() + start + block.numSamples);
+            outputs[channel].assign (block.numSamples, 12345.0f);
+            descriptor->connect_port (instance, inputPorts[channel], inputs[channel].data());
+            descriptor->connect_port (instance, outputPorts[channel], outputs[channel].data());
+
+            if ((block.keyConnected & (1u << channel)) != 0)
+                descriptor->connect_port (instance, keyPorts[channel], keys[channel].data());
+            else if ((previouslyConnected & (1u << channel)) != 0)
+                descriptor->connect_port (instance, keyPorts[channel], nullptr);
+        }
+
+        descriptor->connect_port (instance, portIndex ("in"), events.getInput (blockIndex == 0 ? std::optional<float> (threshold) : std::nullopt));
+        descriptor->connect_port (instance, portIndex ("out"), events.getOutput());
+        descriptor->run (instance, block.numSamples);
+
+        const float* keyLeft = nullptr;
+        const float* keyRight = nullptr;
+        if (block.keyConnected == bothKeys)
+            keyLeft = keys[0].data(), keyRight = keys[1].data();
+        else if (block.keyConnected != noKey)
+            keyLeft = keyRight = keys[block.keyConnected == key1 ? 0 : 1].data();
+
+        const auto expected = reference.processKeyed (inputs, keyLeft, keyRight);
+
+        for (size_t channel = 0; channel < numChannels; ++channel)
+        {
+            EXPECT_TRUE (sameSamples (outputs[channel], expected[channel])) << "output " << channel + 1;
+            // A gate that closes on a signal that never pauses was keyed.
+            gatedByTheKey = gatedByTheKey || outputs[channel] != inputs[channel];
+        }
+
+        previouslyConnected = block.keyConnected;
+        start += block.numSamples;
+    }
+
+    descriptor->deactivate (instance);
+    descriptor->cleanup (instance);
+    EXPECT_TRUE (gatedByTheKey);
+}

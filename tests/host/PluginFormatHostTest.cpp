@@ -17,6 +17,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -42,6 +43,9 @@ namespace
         bool offersMono;
         // The framework's LV2 host does not read a version from the plug-in's description.
         const char* scannedVersion;
+        // The LV2 host counts every input port the description lists, the key's two among them;
+        // the VST3 host counts the buses active by default, the main one.
+        int scannedInputs;
     };
 
     /** Points "~" at an empty folder for as long as it lives. */
@@ -118,8 +122,8 @@ namespace
         *stream << format.name;
     }
 
-    const HostedFormat hostedFormats[] { { "VST3", createVst3, vst3Bundle, STILLWAVE_VST3_LIBRARY_PATH, true, "1.0.0" },
-                                         { "LV2", createLv2, lv2Uri, STILLWAVE_LV2_LIBRARY_PATH, false, "" } };
+    const HostedFormat hostedFormats[] { { "VST3", createVst3, vst3Bundle, STILLWAVE_VST3_LIBRARY_PATH, true, "1.0.0", 2 },
+                                         { "LV2", createLv2, lv2Uri, STILLWAVE_LV2_LIBRARY_PATH, false, "", 4 } };
 
     /** What the effect, switched on, makes of the channels: each through the line-by-line model
         of one noise-reduction unit, in blocks of the host's size. */
@@ -200,12 +204,72 @@ namespace
     constexpr const char* thresholdName = "Threshold";
     constexpr const char* isOnName = "ON/OFF";
 
-    juce::AudioProcessor::BusesLayout layout (const juce::AudioChannelSet& input, const juce::AudioChannelSet& output)
+    // Both builds have a key input beside the main one, disabled unless a test enables it.
+    constexpr int keyBus = 1;
+
+    juce::AudioProcessor::BusesLayout layout (const juce::AudioChannelSet& input, const juce::AudioChannelSet& output,
+                                              const juce::AudioChannelSet& key = juce::AudioChannelSet::disabled())
     {
         juce::AudioProcessor::BusesLayout result;
         result.inputBuses.add (input);
+        result.inputBuses.add (key);
         result.outputBuses.add (output);
         return result;
+    }
+
+    /** What the effect, switched on, makes of the main channels with its detectors fed from the
+        key's channels (a mono key feeds every channel's), through the line-by-line model. */
+    Channels throughKeyedChain (Channels channels, const Channels& key, float threshold)
+    {
+        for (size_t channel = 0; channel < channels.size(); ++channel)
+        {
+            ReferenceNrUnit unit;
+            const float initialParameters[6] = { threshold, 0, 0, 0, 0, 0 };
+            unit.prepare (static_cast<float> (sampleRate), initialParameters, 3, 0, 0);
+            unit.setParameter (0, threshold);
+            const auto& detected = key[std::min (channel, key.size() - 1)];
+            const auto length = static_cast<int> (channels[channel].size());
+
+            for (int start = 0; start < length; start += blockSize)
+            {
+                float* samples = channels[channel].data() + start;
+                unit.processKeyed (detected.data() + start, samples, samples, samples, samples,
+                                   std::min (blockSize, length - start));
+            }
+        }
+
+        return channels;
+    }
+
+    /** A main signal that never pauses (a held low note over hiss) and, for the key, the clean
+        notes it came from, with pauses between them: only a gate that listens to the key closes. */
+    Channels sustainedMain (int numChannels)
+    {
+        Channels channels;
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            // No tone step: the hiss alone, under a note that never stops.
+            auto signal = gatedToneWithNoise (30000, static_cast<std::uint32_t> (channel + 11), 0.0f);
+
+            for (size_t i = 0; i < signal.size(); ++i)
+                signal[i] += 0.3f * std::sin (static_cast<float> (i) * 0.011f * static_cast<float> (channel + 1));
+
+            channels.push_back (std::move (signal));
+        }
+
+        return channels;
+    }
+
+    Channels cleanKey (int numChannels)
+    {
+        Channels channels;
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            channels.push_back (gatedToneWithNoise (30000, static_cast<std::uint32_t> (channel + 21),
+                                                    0.05f + 0.02f * static_cast<float> (channel)));
+
+        return channels;
     }
 }
 
@@ -237,6 +301,9 @@ protected:
         if (plugin != nullptr)
         {
             plugin->enableAllBuses();
+            EXPECT_EQ (plugin->getBusCount (true), 2);
+            EXPECT_EQ (plugin->getBus (true, keyBus)->getName(), "Key");
+            EXPECT_TRUE (plugin->getBus (true, keyBus)->enable (false));
             EXPECT_TRUE (loadedFromThisBuild (GetParam().library));
         }
 
@@ -253,7 +320,7 @@ TEST_P (PluginFormatHost, ScanShowsTheIdentity)
     EXPECT_EQ (description.manufacturerName, "Orvane Audio");
     EXPECT_EQ (description.version, GetParam().scannedVersion);
     EXPECT_FALSE (description.isInstrument);
-    EXPECT_EQ (description.numInputChannels, 2);
+    EXPECT_EQ (description.numInputChannels, GetParam().scannedInputs);
     EXPECT_EQ (description.numOutputChannels, 2);
 
     const auto plugin = createPlugin();
@@ -300,6 +367,61 @@ TEST_P (PluginFormatHost, OnlyMonoAndStereoLayoutsAreAdmitted)
     EXPECT_FALSE (plugin->checkBusesLayoutSupported (layout (stereo, mono)));
     EXPECT_FALSE (plugin->checkBusesLayoutSupported (layout (juce::AudioChannelSet::create5point1(),
                                                              juce::AudioChannelSet::create5point1())));
+
+    // The key beside them: mono or stereo where the format lets a host choose, never more.
+    EXPECT_TRUE (plugin->checkBusesLayoutSupported (layout (stereo, stereo, stereo)));
+    EXPECT_EQ (plugin->checkBusesLayoutSupported (layout (stereo, stereo, mono)), GetParam().offersMono);
+    EXPECT_EQ (plugin->checkBusesLayoutSupported (layout (mono, mono, stereo)), GetParam().offersMono);
+    EXPECT_FALSE (plugin->checkBusesLayoutSupported (layout (stereo, stereo, juce::AudioChannelSet::create5point1())));
+}
+
+TEST_P (PluginFormatHost, TheKeyDrivesTheGateOnTheMainInput)
+{
+    // Each case: the main input's channels, the key's, and through them the chain of line-by-line
+    // models, whose detectors hear the key (a mono key in both) and whose gain goes on the main.
+    struct KeyCase
+    {
+        const char* name;
+        int mainChannels;
+        int keyChannels;
+    };
+
+    constexpr float threshold = 0.6f;
+    const KeyCase cases[] { { "stereo key", 2, 2 }, { "mono key", 2, 1 }, { "mono main, stereo key", 1, 2 } };
+
+    for (const auto& keyCase : cases)
+    {
+        const bool needsMono = keyCase.mainChannels == 1 || keyCase.keyChannels == 1;
+
+        if (needsMono && ! GetParam().offersMono)
+            continue;
+
+        SCOPED_TRACE (keyCase.name);
+        const auto plugin = createPlugin();
+        ASSERT_NE (plugin, nullptr);
+
+        const auto setOf = [] (int channels) {
+            return channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        };
+        const auto main = setOf (keyCase.mainChannels);
+        ASSERT_TRUE (plugin->setBusesLayout (layout (main, main, setOf (keyCase.keyChannels))));
+        ASSERT_TRUE (plugin->getBus (true, keyBus)->isEnabled());
+        parameterNamed (*plugin, thresholdName).setValueNotifyingHost (threshold);
+        plugin->prepareToPlay (sampleRate, blockSize);
+
+        const auto input = sustainedMain (keyCase.mainChannels);
+        const auto key = cleanKey (keyCase.keyChannels);
+        Channels buffer = input;
+        buffer.insert (buffer.end(), key.begin(), key.end());
+        auto output = throughPlugin (*plugin, buffer);
+        plugin->releaseResources();
+        output.resize (input.size());
+
+        const auto expected = throughKeyedChain (input, key, threshold);
+        EXPECT_EQ (output, expected);
+        // The main signal never pauses: listening to itself the gate would not close.
+        EXPECT_NE (expected, throughChain (input, threshold));
+    }
 }
 
 TEST_P (PluginFormatHost, ProcessesTheSameSamplesAsTheChain)
