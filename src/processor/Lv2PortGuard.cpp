@@ -41,8 +41,41 @@ void Lv2PortGuard::run (uint32_t numSamples) noexcept
     // With every audio port the host's, the block is the framework's alone to cope with.
     if (numSamples <= scratchLength || ! hasUnconnectedAudioPort())
         framework.run (getFrameworkInstance(), numSamples);
+    else if (onlyWatchedInputsUnconnected())
+        runWithHostBufferForWatched (numSamples);
     else
         runShortened (numSamples);
+}
+
+void Lv2PortGuard::runWithHostBufferForWatched (uint32_t numSamples) noexcept
+{
+    // The plug-in was told these inputs are unconnected and reads nothing from them, but the
+    // framework copies every input over the whole block: any of the host's buffers, which are as
+    // long as the block, stands in for them, where the scratch would be too short.
+    auto* standIn = *std::find_if (hostAudio.begin(), hostAudio.end(), [] (const float* buffer) { return buffer != nullptr; });
+
+    for (auto port = watched.first; port < watchedEnd(); ++port)
+        if (hostAudio[port] == nullptr)
+            framework.connect_port (getFrameworkInstance(), port, standIn);
+
+    framework.run (getFrameworkInstance(), numSamples);
+
+    for (auto port = watched.first; port < watchedEnd(); ++port)
+        if (hostAudio[port] == nullptr)
+            framework.connect_port (getFrameworkInstance(), port, silence.data());
+}
+
+bool Lv2PortGuard::onlyWatchedInputsUnconnected() const noexcept
+{
+    if (watched.report == nullptr)
+        return false;
+
+    for (uint32_t port = 0; port < hostAudio.size(); ++port)
+        if (hostAudio[port] == nullptr && (port < watched.first || port >= watchedEnd()))
+            return false;
+
+    // The caller found an unconnected port, so there is a watched one; another port is the host's.
+    return std::any_of (hostAudio.begin(), hostAudio.end(), [] (const float* buffer) { return buffer != nullptr; });
 }
 
 void Lv2PortGuard::runShortened (uint32_t numSamples) noexcept
@@ -72,9 +105,9 @@ void Lv2PortGuard::reportWatchedInputs() const noexcept
 
     uint32_t connected = 0;
 
-    for (uint32_t i = 0; i < watched.count && watched.first + i < numAudioInputs; ++i)
-        if (hostAudio[watched.first + i] != nullptr)
-            connected |= 1u << i;
+    for (auto port = watched.first; port < watchedEnd(); ++port)
+        if (hostAudio[port] != nullptr)
+            connected |= 1u << (port - watched.first);
 
     watched.report (watched.context, connected);
 }

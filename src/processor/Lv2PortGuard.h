@@ -18,7 +18,8 @@
 
     The scratch buffers are allocated here and never grow: a block longer than they are, while a
     port is unconnected, is processed for the scratch length only and the rest of every connected
-    output is silence (see run()).
+    output is silence (see run()). Watched inputs are the exception: the plug-in reads nothing
+    from them while they are unconnected, so one of the host's own buffers stands in for them.
 
     connectPort() and run() are in the LV2 audio threading class: the host never calls them
     concurrently with each other, and neither allocates or locks.
@@ -79,6 +80,9 @@ private:
     bool hasUnconnectedAudioPort() const noexcept;
     void runShortened (uint32_t numSamples) noexcept;
     void reportWatchedInputs() const noexcept;
+    bool onlyWatchedInputsUnconnected() const noexcept;
+    void runWithHostBufferForWatched (uint32_t numSamples) noexcept;
+    uint32_t watchedEnd() const noexcept { return std::min (watched.first + watched.count, numAudioInputs); }
 
     const LV2_Descriptor& framework;
     const FrameworkInstance frameworkInstance;

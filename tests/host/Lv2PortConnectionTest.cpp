@@ -579,11 +579,13 @@ TEST_F (Lv2PortConnection, ConnectedKeyPortsFeedTheDetectorsAndUnconnectedOnesAr
     ASSERT_NE (descriptor, nullptr) << dlerror();
 
     // Every pattern, changing from one block to the next: both ports a stereo key, one of them a
-    // mono key for both channels, neither no key at all (not a silent one).
+    // mono key for both channels, neither no key at all (not a silent one). The last blocks are
+    // longer than announced and than the scratch, and still processed whole: the main ports are
+    // the host's.
     // clang-format off
     const KeyBlock blocks[] { { 4096, noKey }, { 4096, bothKeys }, { 4096, bothKeys }, { 4096, key1 }, { 4096, key1 },
                               { 512, noKey }, { 4096, key2 }, { 4096, key2 }, { 1, bothKeys }, { 4096, bothKeys },
-                              { 4096, noKey }, { 4096, bothKeys } };
+                              { 4096, noKey }, { 4096, bothKeys }, { 10000, key1 }, { 10000, noKey } };
     // clang-format on
     const uint32_t inputPorts[] { portIndex ("audio_in_1"), portIndex ("audio_in_2") };
     const uint32_t keyPorts[] { portIndex ("audio_in_3"), portIndex ("audio_in_4") };
@@ -636,7 +638,8 @@ TEST_F (Lv2PortConnection, ConnectedKeyPortsFeedTheDetectorsAndUnconnectedOnesAr
 
         descriptor->connect_port (instance, portIndex ("in"), events.getInput (blockIndex == 0 ? std::optional<float> (threshold) : std::nullopt));
         descriptor->connect_port (instance, portIndex ("out"), events.getOutput());
-        descriptor->run (instance, block.numSamples);
+        ModuleAssertions::expectFrameworkAssertion (block.numSamples > 4096, "juce_LV2_Client.cpp",
+                                                    [&] { descriptor->run (instance, block.numSamples); });
 
         const float* keyLeft = nullptr;
         const float* keyRight = nullptr;
