@@ -19,10 +19,7 @@ namespace
     {
         return isSwitchedOn (isOnValue) ? effectOnFlags : FLAG_BYPASS;
     }
-}
 
-namespace
-{
     // The format the framework is creating this instance for: its client sets it just before.
     bool offersKeyInput() noexcept
     {
@@ -41,16 +38,16 @@ namespace
 juce::AudioProcessor::BusesProperties HushlineAudioProcessor::createBuses()
 {
     // VST2 (whose descriptor and speaker answers are fixed to one input and one output) and the
-    // standalone application never see a key. Elsewhere the main buses keep the state every host
-    // saw before the key came: the VST3 client has always announced them active, and LV2 reads
-    // "not enabled by default" as "ports the host may leave unconnected". The key starts disabled.
+    // standalone application never see a key, and their host binding activates the buses when it
+    // starts. Elsewhere the main buses keep the state every host saw before the key came: the VST3
+    // client has always announced them active, and LV2 reads "not enabled by default" as "ports
+    // the host may leave unconnected". The key starts disabled.
     const bool withKey = offersKeyInput();
     const bool mainActive = juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_VST3;
     auto buses = BusesProperties()
                      .withInput ("Input", juce::AudioChannelSet::stereo(), mainActive)
                      .withOutput ("Output", juce::AudioChannelSet::stereo(), mainActive);
 
-    // Without one, the host binding activates the buses when it starts.
     if (withKey)
         buses = buses.withInput (keyBusName, juce::AudioChannelSet::stereo(), false);
 
