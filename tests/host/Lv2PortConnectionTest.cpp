@@ -1,6 +1,7 @@
 // The LV2 build driven the way a bare LV2 host drives it: the library loaded by hand, one instance
 // with the few features the framework requires, and the audio ports, all declared optional,
-// connected, left unconnected, disconnected and reconnected in every pattern between blocks.
+// connected, left unconnected, disconnected and reconnected in every pattern between blocks (the
+// key's ports, unconnected in the first tests, are no key there; the last test connects them).
 // What comes out of each connected output is compared with the noise-reduction chain fed what the
 // connected inputs carried and silence for the unconnected ones. The threshold arrives as hosts
 // send it, in the event sequence of the first block.

@@ -1,6 +1,7 @@
 // The VST3 and LV2 builds as hosts load them, through the framework's own hosting: the same
 // identity, the same two parameters, mono and stereo only, the same samples as the noise
-// reduction driven the processor's way, and state that survives a round trip.
+// reduction driven the processor's way (with the key input off, and with it on and fed), and
+// state that survives a round trip.
 
 #include "TestSignal.h"
 
