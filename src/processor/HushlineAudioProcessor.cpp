@@ -97,6 +97,7 @@ void HushlineAudioProcessor::prepareToPlay (double sampleRate, int)
     dspChain.prepare (static_cast<float> (sampleRate), initialParameters, stereoChannelMode, flagsForOnOff (isOn),
                       noAuxMode);
     dspChain.setParameter (thresholdSlot, threshold);
+    keyInput.reset();
 }
 
 void HushlineAudioProcessor::releaseResources()
@@ -162,30 +163,33 @@ void HushlineAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     float* outLeft = buffer.getWritePointer (channelFor (numOutputs, 0));
     float* outRight = buffer.getWritePointer (channelFor (numOutputs, 1));
 
-    const KeyChannels key = keyChannelsOf (buffer);
-    dspChain.processKeyed (key.left, key.right, inLeft, inRight, outLeft, outRight, numSamples);
+    // The block goes through in runs, each with the key channels that count from its first sample.
+    keyInput.beginBlock (keyChannelsOf (buffer));
+
+    for (int start = 0; start < numSamples;)
+    {
+        const int end = keyInput.endOfRun (start, numSamples);
+        const auto key = keyInput.channelsAt (start);
+        dspChain.processKeyed (key.left, key.right, inLeft + start, inRight + start, outLeft + start, outRight + start,
+                               end - start);
+        start = end;
+    }
 }
 
-HushlineAudioProcessor::KeyChannels HushlineAudioProcessor::keyChannelsOf (const juce::AudioBuffer<float>& buffer) const noexcept
+std::array<const float*, KeyInput::maxChannels> HushlineAudioProcessor::keyChannelsOf (const juce::AudioBuffer<float>& buffer) const noexcept
 {
-    // Audio thread. No key bus, a disabled one or one whose channels are all unconnected is no
-    // key; a key with one channel connected is a mono key for both units.
+    // Audio thread. No key bus, a disabled one, or channels the host left unconnected give null.
     const auto* bus = getBus (true, keyBusIndex);
     const int numKeyChannels = bus != nullptr && bus->isEnabled() ? bus->getNumberOfChannels() : 0;
     const int firstChannel = numKeyChannels > 0 ? bus->getChannelIndexInProcessBlockBuffer (0) : 0;
     const uint32_t connected = connectedKeyChannels.load (std::memory_order_relaxed);
+    std::array<const float*, KeyInput::maxChannels> channels {};
 
-    const float* channels[2] = { nullptr, nullptr };
-    int found = 0;
-
-    for (int channel = 0; channel < std::min (numKeyChannels, 2); ++channel)
+    for (int channel = 0; channel < std::min (numKeyChannels, KeyInput::maxChannels); ++channel)
         if ((connected & (1u << channel)) != 0 && firstChannel + channel < buffer.getNumChannels())
-            channels[found++] = buffer.getReadPointer (firstChannel + channel);
+            channels[static_cast<size_t> (channel)] = buffer.getReadPointer (firstChannel + channel);
 
-    if (found == 0)
-        return {};
-
-    return { channels[0], found == 2 ? channels[1] : channels[0] };
+    return channels;
 }
 
 double HushlineAudioProcessor::getTailLengthSeconds() const { return 0.0; }

@@ -3,8 +3,10 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "dsp/AudioProcessorDuplicator.h"
+#include "processor/KeyInput.h"
 #include "state/DocumentRemainder.h"
 
+#include <array>
 #include <atomic>
 #include <mutex>
 
@@ -38,7 +40,8 @@ public:
     /** Audio thread, before a block: which of the key bus's channels the host connected, one bit
         each (bit 0 the first). A format whose ports may be left unconnected (LV2) says so before
         every block, since an unconnected key is no key rather than a silent one; elsewhere every
-        channel of an enabled key bus counts. */
+        channel of an enabled key bus is connected. A connected channel counts from its first
+        sound on (see KeyInput). */
     void setConnectedKeyChannels (uint32_t channelBits) noexcept;
 
     /** The processor most recently constructed on the calling thread and not yet destroyed or
@@ -88,15 +91,8 @@ private:
     // audio thread itself when the host automates from there.
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
-    // The key's channels for the two units, both null without a key.
-    struct KeyChannels
-    {
-        const float* left = nullptr;
-        const float* right = nullptr;
-    };
-
     static BusesProperties createBuses();
-    KeyChannels keyChannelsOf (const juce::AudioBuffer<float>& buffer) const noexcept;
+    std::array<const float*, KeyInput::maxChannels> keyChannelsOf (const juce::AudioBuffer<float>& buffer) const noexcept;
     juce::Array<juce::RangedAudioParameter*> getRangedParameters() const;
     void markEdited();
     void notifyPresetStateChanged() noexcept;
@@ -114,6 +110,8 @@ private:
     // and flags likewise; the chain's signal state belongs to the audio thread.
     juce::AudioProcessorValueTreeState parameters;
     AudioProcessorDuplicator dspChain;
+    // Audio thread (and preparation, which never overlaps it): which key channels have sounded.
+    KeyInput keyInput;
 
     // Shared with other threads: held by state saves and restores, on whichever thread the host
     // or a preset load runs them, around the remainder of the last restored document.

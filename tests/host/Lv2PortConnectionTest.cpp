@@ -317,6 +317,14 @@ namespace
             return channels;
         }
 
+        /** Samples [from, to) of the block through the chain in place, its detectors on the key
+            channels given for the same samples (none when null). */
+        void processKeyedPart (Channels& channels, size_t from, size_t to, const float* keyLeft, const float* keyRight)
+        {
+            chain.processKeyed (keyLeft, keyRight, channels[0].data() + from, channels[1].data() + from,
+                                channels[0].data() + from, channels[1].data() + from, static_cast<int> (to - from));
+        }
+
     private:
         AudioProcessorDuplicator chain;
         bool effectOn;
@@ -665,4 +673,80 @@ TEST_F (Lv2PortConnection, ConnectedKeyPortsFeedTheDetectorsAndUnconnectedOnesAr
     descriptor->deactivate (instance);
     descriptor->cleanup (instance);
     EXPECT_TRUE (gatedByTheKey);
+}
+
+TEST_F (Lv2PortConnection, KeyPortsFedSilenceAreNoKeyUntilTheKeySounds)
+{
+    ASSERT_NE (descriptor, nullptr) << dlerror();
+
+    // Hosts that connect every port give a key nobody routed one shared silent buffer. The gate
+    // then listens to the main input, until the key's first sound, from which sample on it
+    // follows the key.
+    constexpr uint32_t blockLength = 4096;
+    constexpr uint32_t silentBlocks = 3;
+    constexpr uint32_t numBlocks = silentBlocks + 8;
+    constexpr size_t firstSound = 1000;
+    const uint32_t inputPorts[] { portIndex ("audio_in_1"), portIndex ("audio_in_2") };
+    const uint32_t keyPorts[] { portIndex ("audio_in_3"), portIndex ("audio_in_4") };
+    const uint32_t outputPorts[] { portIndex ("audio_out_1"), portIndex ("audio_out_2") };
+
+    constexpr double sampleRate = 48000.0;
+    HostFeatures features ({ maxBlockLength (blockLength) });
+    auto* instance = descriptor->instantiate (descriptor, sampleRate, STILLWAVE_LV2_BUNDLE_PATH, features.get());
+    ASSERT_NE (instance, nullptr);
+    EventPorts events (features.urids, bundle.thresholdUri);
+    float enabled = 1.0f;
+    descriptor->connect_port (instance, portIndex ("enabled"), &enabled);
+    descriptor->activate (instance);
+
+    ReferenceChain reference (sampleRate, true);
+    std::vector<float> silence (blockLength, 0.0f);
+    // A quiet key: the hiss of a clean recording with nothing played.
+    const auto sounding = gatedToneWithNoise (static_cast<int> (blockLength * numBlocks), 5, 0.0f);
+    bool followedTheKey = false;
+
+    for (uint32_t blockIndex = 0; blockIndex < numBlocks; ++blockIndex)
+    {
+        SCOPED_TRACE ("block " + std::to_string (blockIndex));
+        Channels inputs, outputs;
+        // Silence until the key's first sound, in the middle of a block, then the key's hiss.
+        const size_t keyFrom = blockIndex < silentBlocks ? blockLength : blockIndex == silentBlocks ? firstSound
+                                                                                                    : 0;
+        std::vector<float> key = silence;
+        const auto blockStart = sounding.begin() + static_cast<std::ptrdiff_t> (blockIndex * blockLength);
+        std::copy (blockStart + static_cast<std::ptrdiff_t> (std::min<size_t> (keyFrom, blockLength)),
+                   blockStart + blockLength, key.begin() + static_cast<std::ptrdiff_t> (std::min<size_t> (keyFrom, blockLength)));
+
+        for (size_t channel = 0; channel < numChannels; ++channel)
+        {
+            inputs[channel] = gatedToneWithNoise (static_cast<int> (blockLength), static_cast<uint32_t> (blockIndex * 2 + channel + 1), 0.0f);
+            for (size_t i = 0; i < blockLength; ++i)
+                inputs[channel][i] += 0.3f * std::sin (static_cast<float> (i) * 0.013f);
+            outputs[channel].assign (blockLength, 12345.0f);
+            descriptor->connect_port (instance, inputPorts[channel], inputs[channel].data());
+            descriptor->connect_port (instance, outputPorts[channel], outputs[channel].data());
+        }
+
+        // The key on the first port; the second keeps the silent buffer throughout.
+        descriptor->connect_port (instance, keyPorts[0], key.data());
+        descriptor->connect_port (instance, keyPorts[1], silence.data());
+        descriptor->connect_port (instance, portIndex ("in"), events.getInput (blockIndex == 0 ? std::optional<float> (threshold) : std::nullopt));
+        descriptor->connect_port (instance, portIndex ("out"), events.getOutput());
+        descriptor->run (instance, blockLength);
+
+        auto expected = inputs;
+        reference.processKeyedPart (expected, 0, keyFrom, nullptr, nullptr);
+        if (keyFrom < blockLength)
+            reference.processKeyedPart (expected, keyFrom, blockLength, key.data() + keyFrom, key.data() + keyFrom);
+
+        for (size_t channel = 0; channel < numChannels; ++channel)
+        {
+            EXPECT_TRUE (sameSamples (outputs[channel], expected[channel])) << "output " << channel + 1;
+            followedTheKey = followedTheKey || (keyFrom < blockLength && outputs[channel] != inputs[channel]);
+        }
+    }
+
+    descriptor->deactivate (instance);
+    descriptor->cleanup (instance);
+    EXPECT_TRUE (followedTheKey) << "the gate never closed on the quiet key";
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -65,16 +66,27 @@ namespace
         return samples;
     }
 
-    /** Clean notes with pauses between them. */
+    /** Clean notes with pauses between them, over the faint hiss of a clean recording. */
     std::vector<float> notesWithPauses (float toneStep)
     {
         std::vector<float> samples (length, 0.0f);
+        juce::Random random (static_cast<juce::int64> (toneStep * 1000.0f));
 
         for (size_t i = 0; i < samples.size(); ++i)
+        {
+            samples[i] = 0.0001f * (random.nextFloat() - 0.5f);
             if ((i / 6000) % 2 == 1)
-                samples[i] = 0.4f * std::sin (static_cast<float> (i) * toneStep);
+                samples[i] += 0.4f * std::sin (static_cast<float> (i) * toneStep);
+        }
 
         return samples;
+    }
+
+    /** Digital silence, as hosts feed a key input nobody routed, up to `firstSound`, then `key`. */
+    std::vector<float> silentUntil (std::vector<float> key, size_t firstSound)
+    {
+        std::fill (key.begin(), key.begin() + static_cast<std::ptrdiff_t> (std::min (firstSound, key.size())), 0.0f);
+        return key;
     }
 
     /** Main channels, then key channels, in one buffer through the processor in blocks. */
@@ -98,7 +110,8 @@ namespace
 
     /** Each main channel through the line-by-line model of a unit whose detector hears the given
         key channel (none: its own input). */
-    std::vector<float> throughReference (std::vector<float> channel, const std::vector<float>* key, float threshold)
+    std::vector<float> throughReference (std::vector<float> channel, const std::vector<float>* key, float threshold,
+                                         size_t keyFrom = 0)
     {
         ReferenceNrUnit unit;
         const float initial[6] = { threshold, 0, 0, 0, 0, 0 };
@@ -107,9 +120,14 @@ namespace
 
         for (int start = 0; start < length; start += blockSize)
         {
-            float* samples = channel.data() + start;
-            const float* detected = key != nullptr ? key->data() + start : nullptr;
-            unit.processKeyed (detected, samples, samples, samples, samples, std::min (blockSize, length - start));
+            // The key counts from keyFrom on: the block before it goes through unkeyed.
+            const int end = std::min (blockSize, length - start) + start;
+            const int split = key != nullptr ? std::clamp (static_cast<int> (keyFrom), start, end) : end;
+            float* samples = channel.data();
+            unit.processKeyed (nullptr, samples + start, samples + start, samples + start, samples + start, split - start);
+            if (split < end)
+                unit.processKeyed (key->data() + split, samples + split, samples + split, samples + split, samples + split,
+                                   end - split);
         }
 
         return channel;
@@ -246,6 +264,55 @@ TEST (ProcessorKey, TheDetectorsFollowTheKeyAndTheGainGoesOnTheMainInput)
         // The key's own channels are only read.
         for (int channel = 0; channel < keyCase.keyChannels; ++channel)
             EXPECT_EQ (output[static_cast<size_t> (keyCase.mainChannels + channel)], key[static_cast<size_t> (channel)]);
+    }
+}
+
+TEST (ProcessorKey, AKeyChannelCountsFromItsFirstSoundSoAnUnroutedSilentKeyIsNoKey)
+{
+    struct SoundCase
+    {
+        const char* name;
+        // Where each key channel first sounds; `never` keeps it digital silence throughout.
+        size_t firstSound[2];
+        // For each main channel, the key channel its detector hears from its first sound, or -1.
+        int heard[2];
+    };
+
+    constexpr size_t never = length;
+    constexpr size_t midBlock = 10007;
+
+    // clang-format off
+    const SoundCase cases[] {
+        { "silent throughout: the unkeyed bits", { never, never }, { -1, -1 } },
+        { "both sound mid-block: keyed from that sample on", { midBlock, midBlock }, { 0, 1 } },
+        { "only the second sounds: a mono key for both", { never, 0 }, { 1, 1 } },
+        { "only the second, from mid-block", { never, midBlock }, { 1, 1 } },
+    };
+    // clang-format on
+
+    constexpr float threshold = 0.6f;
+    const Channels main { sustained (1), sustained (2) };
+    const Channels notes { notesWithPauses (0.03f), notesWithPauses (0.05f) };
+
+    for (const auto& soundCase : cases)
+    {
+        SCOPED_TRACE (soundCase.name);
+        const Channels key { silentUntil (notes[0], soundCase.firstSound[0]), silentUntil (notes[1], soundCase.firstSound[1]) };
+        const auto processor = createFor (juce::AudioProcessor::wrapperType_VST3);
+        ASSERT_TRUE (processor->setBusesLayout (keyedLayout (2, 2, 2)));
+        setValue (*processor, ParameterIds::threshold, threshold);
+        processor->prepareToPlay (sampleRate, blockSize);
+
+        const auto output = runProcessor (*processor, { main[0], main[1], key[0], key[1] });
+
+        for (size_t channel = 0; channel < 2; ++channel)
+        {
+            const int heard = soundCase.heard[channel];
+            const auto expected = heard < 0 ? throughReference (main[channel], nullptr, threshold)
+                                            : throughReference (main[channel], &key[static_cast<size_t> (heard)], threshold,
+                                                                soundCase.firstSound[static_cast<size_t> (heard)]);
+            EXPECT_EQ (output[channel], expected) << "channel " << channel;
+        }
     }
 }
 
