@@ -64,6 +64,8 @@ void HushlineAudioProcessor::prepareToPlay (double sampleRate, int)
 
 void HushlineAudioProcessor::releaseResources()
 {
+    // Stopped, nothing is held down: a display must not keep showing the last block's gain.
+    lowestGain.store (1.0f, std::memory_order_relaxed);
 }
 
 void HushlineAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -87,7 +89,10 @@ void HushlineAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     // A layout the host binding refuses (or a buffer smaller than announced) is passed through
     // untouched rather than handing the chain pointers it cannot use.
     if (! supported)
+    {
+        lowestGain.store (1.0f, std::memory_order_relaxed);
         return;
+    }
 
     const float* inLeft = buffer.getReadPointer (channelFor (numInputs, 0));
     const float* inRight = buffer.getReadPointer (channelFor (numInputs, 1));
@@ -95,6 +100,22 @@ void HushlineAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     float* outRight = buffer.getWritePointer (channelFor (numOutputs, 1));
 
     dspChain.process (inLeft, inRight, outLeft, outRight, numSamples);
+    publishLowestGain (inLeft == inRight);
+}
+
+void HushlineAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    // Audio thread. Bypassed by the host, nothing is held down.
+    lowestGain.store (1.0f, std::memory_order_relaxed);
+    juce::AudioProcessor::processBlockBypassed (buffer, midiMessages);
+}
+
+void HushlineAudioProcessor::publishLowestGain (bool monoBlock) noexcept
+{
+    // A mono block ran through the first unit only; the second still holds an older block's.
+    const float first = dspChain.getUnit (0).getLowestGain();
+    const float lowest = monoBlock ? first : std::min (first, dspChain.getUnit (1).getLowestGain());
+    lowestGain.store (lowest, std::memory_order_relaxed);
 }
 
 double HushlineAudioProcessor::getTailLengthSeconds() const { return 0.0; }
