@@ -40,6 +40,7 @@ namespace
             g.fillAll (juce::Colours::darkslategrey);
             lampPainted = lampPainted || g.clipRegionIntersects (lampBounds);
             markerPainted = markerPainted || g.clipRegionIntersects (marker);
+            untouchedPainted = untouchedPainted || g.clipRegionIntersects (untouched);
 
             // A one-pixel frame just outside the lamp: painted only if more than the lamp was.
             for (const auto& side : { lampBounds.expanded (1).withHeight (1), lampBounds.expanded (1).withWidth (1),
@@ -47,14 +48,17 @@ namespace
                 aroundLampPainted = aroundLampPainted || g.clipRegionIntersects (side);
         }
 
-        void forget() { lampPainted = markerPainted = aroundLampPainted = false; }
+        void forget() { lampPainted = markerPainted = aroundLampPainted = untouchedPainted = false; }
 
         /** Far from the lamp; repainted after each change, so that once it has been painted,
             everything asked for before it has been too. */
         const juce::Rectangle<int> marker { 390, 0, 1, 1 };
+        /** Never asked for: painted only when the display server has the whole window redrawn,
+            which says nothing about the lamp. */
+        const juce::Rectangle<int> untouched { 390, 420, 1, 1 };
         const juce::Rectangle<int> lampBounds { 67, 122, 39, 39 };
         GateLampComponent lamp;
-        bool lampPainted = false, markerPainted = false, aroundLampPainted = false;
+        bool lampPainted = false, markerPainted = false, aroundLampPainted = false, untouchedPainted = false;
     };
 
     /** The gain the processor publishes for a block of quiet noise, or for loud playing. */
@@ -144,27 +148,40 @@ TEST (GateLamp, RepaintsOnlyItsOwnCornerAndOnlyWhenItsStepChanges)
     struct Case
     {
         const char* name;
-        float gain;
+        float from, to;
         bool repaints;
     };
     const Case cases[] = {
-        { "open, as it started", 1.0f, false },
-        { "a little lower, still open", decibels (-3.0f), false },
-        { "closing", decibels (-13.0f), true },
-        { "closing a hair more, same step", decibels (-13.2f), false },
-        { "closed", decibels (-30.0f), true },
-        { "further down, still closed", decibels (-60.0f), false },
-        { "open again", 1.0f, true },
+        { "open, staying open", 1.0f, 1.0f, false },
+        { "open, a little lower", 1.0f, decibels (-3.0f), false },
+        { "open, closing", 1.0f, decibels (-13.0f), true },
+        { "closing a hair more, same step", decibels (-13.0f), decibels (-13.2f), false },
+        { "closing, closed", decibels (-13.0f), decibels (-30.0f), true },
+        { "closed, further down", decibels (-30.0f), decibels (-60.0f), false },
+        { "closed, open again", decibels (-30.0f), 1.0f, true },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        background.lamp.showGain (c.gain);
-        ASSERT_TRUE (paintMarker());
 
+        // Another window coming and going repaints parts of this one; a round with paint
+        // anywhere but the lamp and the marker is taken again. Painting too much on every
+        // round, as a lamp that repainted beyond its bounds would, fails here.
+        bool disturbed = true;
+
+        for (int attempt = 0; attempt < 5 && disturbed; ++attempt)
+        {
+            background.lamp.showGain (c.from);
+            ASSERT_TRUE (runMessageLoopUntil ([&] { return paintMarker() && ! background.lampPainted; }));
+
+            background.lamp.showGain (c.to);
+            ASSERT_TRUE (paintMarker());
+            disturbed = background.aroundLampPainted || background.untouchedPainted;
+        }
+
+        EXPECT_FALSE (disturbed) << "painted beyond the lamp in every round";
         EXPECT_EQ (background.lampPainted, c.repaints);
-        EXPECT_FALSE (background.aroundLampPainted);
     }
 }
 
