@@ -1,5 +1,6 @@
 #include "dsp/NR_Unit.h"
 
+#include "dsp/ExactMath.h"
 #include "dsp/GainLaw.h"
 #include "dsp/LanePath.h"
 #if defined(STILLWAVE_DSP_AVX2)
@@ -88,6 +89,7 @@ void NR_Unit::process (const float* inLeft, const float* inRight, float* outLeft
 {
     // A new threshold takes effect from the next block, even an empty one.
     thresholdTarget = thresholdTargetFor (params[0].load (relaxed));
+    lowestExponents.fill (0.0f);
 
     const Block block { inLeft, inRight, outLeft, outRight };
     const Channel channel = channelFor (block);
@@ -313,6 +315,7 @@ void NR_Unit::writeProcessed (const Channel& channel, int start, int count) noex
         for (std::size_t i = 0; i < length; ++i)
             gains[i] = GainLaw::gainFor (input[i], exponents[i]);
     }
+    noteLowestExponent (length);
 
     float* primary = channel.primaryOutput + start;
     float* secondary = channel.secondaryOutput + start;
@@ -329,6 +332,26 @@ void NR_Unit::writeProcessed (const Channel& channel, int start, int count) noex
         primary[i] = processed;
         secondary[i] = fadeGains[i] * processed;
     }
+}
+
+void NR_Unit::noteLowestExponent (std::size_t count) noexcept
+{
+    // The gain falls as the exponent does, so the lowest gain needs only the lowest exponent
+    // and one power, taken when asked. The lanes keep their own minima until then; a NaN
+    // exponent (a gain of 1 in the law) is passed over.
+    Float4 lowest = Float4::load (lowestExponents.data());
+    std::size_t i = 0;
+    for (; i + lanesPerGroup <= count; i += lanesPerGroup)
+        lowest = Float4::lesserOf (Float4::load (&exponents[i]), lowest);
+    lowest.store (lowestExponents.data());
+    for (; i < count; ++i)
+        lowestExponents[0] = std::min (lowestExponents[0], exponents[i]);
+}
+
+float NR_Unit::getLowestGain() const noexcept
+{
+    const float lowest = *std::min_element (lowestExponents.begin(), lowestExponents.end());
+    return lowest < 0.0f ? ExactMath::exp10AsFloat (lowest) : 1.0f;
 }
 
 NR_Unit::Channel NR_Unit::channelFor (const Block& block) const noexcept

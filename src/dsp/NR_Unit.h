@@ -75,6 +75,11 @@ public:
     const std::array<float, filterTaps>& getCoefficients() const noexcept { return detector.getCoefficients(); }
     std::array<float, filterTaps> getHistory() const noexcept { return detector.getHistory(); }
 
+    // The lowest gain the gain law gave in the last process() call (at most 1, before the fade
+    // and the limit), whether or not an input sample was there to turn down; 1 when no sample
+    // was processed (a unit in pass-through). For the same thread as process().
+    float getLowestGain() const noexcept;
+
 private:
     // The pointers of one process() call.
     struct Block
@@ -121,6 +126,7 @@ private:
     RunEnd followControls (int count) noexcept;
     void followEnvelope (int count) noexcept;
     void writeProcessed (const Channel& channel, int start, int count) noexcept;
+    void noteLowestExponent (std::size_t count) noexcept;
     static float slewedThreshold (float level, float target) noexcept;
     FadeStep advanceFade() noexcept;
     void enterPassThrough() noexcept;
@@ -146,6 +152,7 @@ private:
     uint8_t auxMode = 0;
     float thresholdLevel = 0.0f;
     float thresholdTarget = 0.0f;
+    alignas (16) std::array<float, lanesPerGroup> lowestExponents {};
     EnvelopeFollower envelope;
     OversampledDetector detector;
     // The key of the processKeyed() call under way, null otherwise: the detector reads the input.

@@ -40,7 +40,8 @@ HushlineAudioProcessorEditor::HushlineAudioProcessorEditor (HushlineAudioProcess
     // What changed elsewhere before the editor opened is shown by this first refresh.
     processor.takePresetStateChangeFromOtherThreads();
     refreshPresetDisplay();
-    startTimerHz (presetStatePollsPerSecond);
+    pedal.getGateLamp().showGain (processor.getLowestGain());
+    startTimerHz (pollsPerSecond);
     addAndMakeVisible (*topToolBar);
 
     setSize (editorWidth, editorHeight);
@@ -78,6 +79,8 @@ void HushlineAudioProcessorEditor::timerCallback()
 {
     if (processor.takePresetStateChangeFromOtherThreads())
         refreshPresetDisplay();
+
+    pedal.getGateLamp().showGain (processor.getLowestGain());
 }
 
 void HushlineAudioProcessorEditor::refreshPresetDisplay()

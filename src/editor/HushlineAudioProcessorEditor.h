@@ -45,15 +45,16 @@ public:
 
 private:
     // Message thread: the processor posts its preset-state notices here when they arise on
-    // the message thread; changes made on other threads are polled by the timer.
+    // the message thread; changes made on other threads, and the gain the gate lamp shows, are
+    // polled by the timer.
     void handleCommandMessage (int commandId) override;
     void timerCallback() override;
     void refreshPresetDisplay();
     void toggleEffect();
 
-    // Twenty times a second is quick enough for a name on the screen, and costs nothing when
-    // nothing changed.
-    static constexpr int presetStatePollsPerSecond = 20;
+    // Twenty times a second is quick enough for a name on the screen and for the gate lamp to
+    // follow a note's decay, and costs nothing when nothing changed.
+    static constexpr int pollsPerSecond = 20;
 
     // Declared first so it is released last: the knob's value bubble and any other child that
     // holds the look and feel go before it can be deleted. The destructor hands the framework

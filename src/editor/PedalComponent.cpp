@@ -26,7 +26,9 @@ namespace
 
 PedalComponent::PedalComponent()
     : footswitch (juce::String()),
-      led (juce::String())
+      led (juce::String()),
+      gateLamp (resourceImage (BinaryData::gatedark_png, BinaryData::gatedark_pngSize),
+                resourceImage (BinaryData::gatelit_png, BinaryData::gatelit_pngSize))
 {
     constexpr int lastKnobFrame = 100;
     knob = std::make_unique<KnobComponent> (resourceImage (BinaryData::knob_png, BinaryData::knob_pngSize), lastKnobFrame);
@@ -41,9 +43,11 @@ PedalComponent::PedalComponent()
     setPictures (footswitch, resourceImage (BinaryData::switchup_png, BinaryData::switchup_pngSize),
                  resourceImage (BinaryData::switchdown_png, BinaryData::switchdown_pngSize));
 
-    // The lamp is added last so that it stays on top of everything.
+    // The on/off lamp is added last so that it stays on top of everything; the gate lamp
+    // overlaps nothing.
     addAndMakeVisible (footswitch);
     addAndMakeVisible (*knob);
+    addAndMakeVisible (gateLamp);
     addAndMakeVisible (led);
 }
 
@@ -51,7 +55,8 @@ PedalComponent::~PedalComponent() = default;
 
 void PedalComponent::paint (juce::Graphics& g)
 {
-    // The cache keeps the decoded picture, so fetching it on every paint costs nothing.
+    // The cache keeps the decoded picture, so fetching it on every paint (the gate lamp's corner
+    // included) costs a look-up.
     const auto picture = resourceImage (BinaryData::pedal_png, BinaryData::pedal_pngSize);
     g.drawImage (picture, 0, 0, getWidth(), getHeight(), 0, 0, picture.getWidth(), picture.getHeight());
 }
@@ -62,4 +67,6 @@ void PedalComponent::resized()
     led.setBounds (179, 9, 39, 39);
     knob->setBounds (148, 46, 99, 99);
     footswitch.setBounds (64, 165, 275, 265);
+    // Over its bezel, printed low on the left beside the output's legend.
+    gateLamp.setBounds (67, 122, 39, 39);
 }

@@ -102,6 +102,8 @@ void HushlineAudioProcessor::prepareToPlay (double sampleRate, int)
 
 void HushlineAudioProcessor::releaseResources()
 {
+    // Stopped, nothing is held down: a display must not keep showing the last block's gain.
+    lowestGain.store (1.0f, std::memory_order_relaxed);
 }
 
 HushlineAudioProcessor* HushlineAudioProcessor::takeLastConstructedOnThisThread() noexcept
@@ -156,7 +158,10 @@ void HushlineAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     // A layout the host binding refuses (or a buffer smaller than announced) is passed through
     // untouched rather than handing the chain pointers it cannot use.
     if (! supported)
+    {
+        lowestGain.store (1.0f, std::memory_order_relaxed);
         return;
+    }
 
     const float* inLeft = buffer.getReadPointer (channelFor (numInputs, 0));
     const float* inRight = buffer.getReadPointer (channelFor (numInputs, 1));
@@ -165,6 +170,7 @@ void HushlineAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     // The block goes through in runs, each with the key channels that count from its first sample.
     keyInput.beginBlock (keyChannelsOf (buffer));
+    float lowest = 1.0f;
 
     for (int start = 0; start < numSamples;)
     {
@@ -172,8 +178,11 @@ void HushlineAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         const auto key = keyInput.channelsAt (start);
         dspChain.processKeyed (key.left, key.right, inLeft + start, inRight + start, outLeft + start, outRight + start,
                                end - start);
+        lowest = std::min (lowest, lowestGainOfRun (inLeft == inRight));
         start = end;
     }
+
+    lowestGain.store (lowest, std::memory_order_relaxed);
 }
 
 std::array<const float*, KeyInput::maxChannels> HushlineAudioProcessor::keyChannelsOf (const juce::AudioBuffer<float>& buffer) const noexcept
@@ -190,6 +199,20 @@ std::array<const float*, KeyInput::maxChannels> HushlineAudioProcessor::keyChann
             channels[static_cast<size_t> (channel)] = buffer.getReadPointer (firstChannel + channel);
 
     return channels;
+}
+
+void HushlineAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    // Audio thread. Bypassed by the host, nothing is held down.
+    lowestGain.store (1.0f, std::memory_order_relaxed);
+    juce::AudioProcessor::processBlockBypassed (buffer, midiMessages);
+}
+
+float HushlineAudioProcessor::lowestGainOfRun (bool monoRun) const noexcept
+{
+    // A mono run went through the first unit only; the second still holds an older run's.
+    const float first = dspChain.getUnit (0).getLowestGain();
+    return monoRun ? first : std::min (first, dspChain.getUnit (1).getLowestGain());
 }
 
 double HushlineAudioProcessor::getTailLengthSeconds() const { return 0.0; }

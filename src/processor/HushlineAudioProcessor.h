@@ -54,6 +54,8 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::AudioProcessor::processBlock;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using juce::AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
@@ -86,6 +88,10 @@ public:
     bool takePresetStateChangeFromOtherThreads() noexcept;
     const AudioProcessorDuplicator& getDspChain() const noexcept { return dspChain; }
 
+    /** Any thread: the lowest gain the noise reduction applied in the last block, over the
+        channels it ran on (at most 1); 1 while the effect is off or the host bypasses it. */
+    float getLowestGain() const noexcept { return lowestGain.load (std::memory_order_relaxed); }
+
 private:
     // Runs on whichever thread changed the value: the message thread, a host thread, or the
     // audio thread itself when the host automates from there.
@@ -96,6 +102,7 @@ private:
     juce::Array<juce::RangedAudioParameter*> getRangedParameters() const;
     void markEdited();
     void notifyPresetStateChanged() noexcept;
+    float lowestGainOfRun (bool monoRun) const noexcept;
 
     // Shared with other threads: the host saves, restores and automates from its own threads,
     // and the audio thread itself marks the state edited when the host automates from there.
@@ -104,6 +111,8 @@ private:
     std::atomic<bool> presetStateChangedElsewhere { false };
     // Written by the LV2 build's port guard on the audio thread before each block, read there.
     std::atomic<uint32_t> connectedKeyChannels { ~0u };
+    // Written by the audio thread once a block, read by the editor's timer.
+    std::atomic<float> lowestGain { 1.0f };
 
     // Shared with other threads through their own atomics: the parameter values are read on the
     // audio thread and written wherever the host changes them, and the chain's parameter slots

@@ -121,6 +121,7 @@ struct Result
 {
     Signal outA;
     Signal outB;
+    Signal lowestGains; // one a block
 };
 
 template <typename Unit>
@@ -144,7 +145,7 @@ Result run (Unit& unit, const Scenario& scenario, std::size_t blockSize, const S
     unit.setParameter (0, scenario.threshold);
 
     const std::size_t length = scenario.input.size();
-    Result result { scenario.input, Signal (length, 0.0f) };
+    Result result { scenario.input, Signal (length, 0.0f), {} };
     std::size_t nextEvent = 0;
 
     for (std::size_t start = 0; start < length; start += blockSize)
@@ -170,6 +171,7 @@ Result run (Unit& unit, const Scenario& scenario, std::size_t blockSize, const S
             else
                 unit.process (in, in, result.outA.data() + start, result.outB.data() + start, count);
         }
+        result.lowestGains.push_back (unit.getLowestGain());
     }
     return result;
 }
@@ -204,6 +206,7 @@ TEST_P (NR_UnitReferenceTest, MatchesTheReferenceBitForBit)
 
     EXPECT_TRUE (bitIdentical (actual.outA, expected.outA)) << "first output";
     EXPECT_TRUE (bitIdentical (actual.outB, expected.outB)) << "second output";
+    EXPECT_TRUE (bitIdentical (actual.lowestGains, expected.lowestGains)) << "lowest gain of each block";
 
     // The state carried into the next block must match too.
     EXPECT_TRUE (sameValue (unit.getEnvelope(), reference.envelope));
@@ -264,6 +267,7 @@ TEST_P (LanePathTest, BothPathsGiveTheSameBits)
         };
         EXPECT_TRUE (sameBits (narrowResult.outA, wideResult.outA)) << "first output";
         EXPECT_TRUE (sameBits (narrowResult.outB, wideResult.outB)) << "second output";
+        EXPECT_TRUE (sameBits (narrowResult.lowestGains, wideResult.lowestGains)) << "lowest gain of each block";
         EXPECT_EQ (bitsOf (narrow.getEnvelope()), bitsOf (wide.getEnvelope()));
         const auto narrowHistory = narrow.getHistory(), wideHistory = wide.getHistory();
         EXPECT_TRUE (sameBits (Signal (narrowHistory.begin(), narrowHistory.end()),

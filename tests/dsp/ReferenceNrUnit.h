@@ -91,6 +91,7 @@ public:
     void processKeyed (const float* key, const float* inA, const float* inB, float* outA, float* outB, int count)
     {
         thresholdTarget = nr_tables::thresholdTable[tableIndex (params[0])] + 0.6f;
+        lowestGain = 1.0f;
 
         for (std::size_t i = 0; i < static_cast<std::size_t> (std::max (count, 0)); ++i)
         {
@@ -160,7 +161,11 @@ public:
     std::array<float, 40> history {};
     std::array<float, 40> coefficients {};
 
+    // The lowest min (1, g) of the last process() call; 1 when every sample passed through.
+    float getLowestGain() const { return lowestGain; }
+
 private:
+    float lowestGain = 1.0f;
     static std::size_t tableIndex (float knob)
     {
         const float position = knob * 255.0f;
@@ -221,6 +226,7 @@ private:
         const float k = h * 0.6666667f + 1.5f;
         const float exponent = ((k - T) * 2.0f + k + 0.6f - 4.5f) / 0.121999994f;
         const float g = tenToThe (exponent);
+        lowestGain = std::min (lowestGain, std::min (1.0f, g));
         return std::min (0.95f, std::max (-0.95f, std::min (1.0f, g) * x));
     }
 

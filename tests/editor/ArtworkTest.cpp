@@ -50,6 +50,8 @@ TEST (Artwork, EveryPictureDecodesAtItsSizeWithTheRightAlphaChannel)
         { "light-off", BinaryData::lightoff_png, BinaryData::lightoff_pngSize, 78, 78, true },
         { "switch-up", BinaryData::switchup_png, BinaryData::switchup_pngSize, 540, 530, true },
         { "switch-down", BinaryData::switchdown_png, BinaryData::switchdown_pngSize, 540, 530, true },
+        { "gate-lit", BinaryData::gatelit_png, BinaryData::gatelit_pngSize, 78, 78, true },
+        { "gate-dark", BinaryData::gatedark_png, BinaryData::gatedark_pngSize, 78, 78, true },
     };
 
     for (const auto& c : cases)
@@ -137,21 +139,40 @@ TEST (Artwork, ThePointerSweepsClockwiseFromLowerLeftThroughTheTopToLowerRight)
 
 TEST (Artwork, LampsAndTreadlesKeepTheMarginsTheirButtonsExpect)
 {
-    const auto lit = load (BinaryData::lighton_png, BinaryData::lighton_pngSize);
-    const auto dark = load (BinaryData::lightoff_png, BinaryData::lightoff_pngSize);
-
-    for (const auto* lamp : { &lit, &dark })
+    struct LampCase
     {
-        EXPECT_EQ (alphaAt (*lamp, 0, 0), 0);
-        EXPECT_EQ (alphaAt (*lamp, 77, 77), 0);
-        EXPECT_EQ (alphaAt (*lamp, 38, 38), 255);
+        const char* name;
+        juce::Image lit, dark;
+    };
+    const LampCase lamps[] = {
+        { "on/off", load (BinaryData::lighton_png, BinaryData::lighton_pngSize),
+          load (BinaryData::lightoff_png, BinaryData::lightoff_pngSize) },
+        { "gate", load (BinaryData::gatelit_png, BinaryData::gatelit_pngSize),
+          load (BinaryData::gatedark_png, BinaryData::gatedark_pngSize) },
+    };
+
+    for (const auto& lamp : lamps)
+    {
+        SCOPED_TRACE (lamp.name);
+
+        for (const auto* picture : { &lamp.lit, &lamp.dark })
+        {
+            EXPECT_EQ (alphaAt (*picture, 0, 0), 0);
+            EXPECT_EQ (alphaAt (*picture, 77, 77), 0);
+            EXPECT_EQ (alphaAt (*picture, 38, 38), 255);
+        }
+
+        // The lit lens fills the bezel; the dark one sits smaller inside it.
+        EXPECT_EQ (alphaAt (lamp.lit, 21, 38), 255);
+        EXPECT_EQ (alphaAt (lamp.dark, 21, 38), 0);
+        EXPECT_GT (lamp.lit.getPixelAt (38, 45).getRed(), 200);
+        EXPECT_LT (lamp.dark.getPixelAt (38, 45).getBrightness(), 0.4f);
     }
 
-    // The lit lens fills the bezel; the dark one sits smaller inside it.
-    EXPECT_EQ (alphaAt (lit, 21, 38), 255);
-    EXPECT_EQ (alphaAt (dark, 21, 38), 0);
-    EXPECT_GT (lit.getPixelAt (38, 45).getRed(), 200);
-    EXPECT_LT (dark.getPixelAt (38, 45).getBrightness(), 0.4f);
+    // The gate's glass is amber, told apart from the red on/off lamp at a glance.
+    const auto gateGlow = lamps[1].lit.getPixelAt (38, 50);
+    EXPECT_GT (gateGlow.getGreen(), 100);
+    EXPECT_LT (lamps[0].lit.getPixelAt (38, 50).getGreen(), 100);
 
     const auto up = load (BinaryData::switchup_png, BinaryData::switchup_pngSize);
     const auto down = load (BinaryData::switchdown_png, BinaryData::switchdown_pngSize);

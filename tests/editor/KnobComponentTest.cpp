@@ -192,6 +192,8 @@ TEST (KnobComponent, ClicksAndProgramChangesShowNoBubbleAndDeletingTheKnobTakesI
     knob.mouseUp (mouseEventAt (knob, centre, centre, false));
     knob.setValue (0.2);
     EXPECT_EQ (knob.getPopupDisplay(), nullptr);
+    // The knob, the footswitch and the two lamps.
+    EXPECT_EQ (pedal.getNumChildComponents(), 4);
 
     {
         KnobComponent doomed (filmStrip(), 100);
@@ -201,8 +203,8 @@ TEST (KnobComponent, ClicksAndProgramChangesShowNoBubbleAndDeletingTheKnobTakesI
         doomed.mouseDown (mouseEventAt (doomed, centre, centre, false));
         doomed.mouseDrag (mouseEventAt (doomed, centre.translated (0.0f, -10.0f), centre, true));
         ASSERT_NE (doomed.getPopupDisplay(), nullptr);
-        EXPECT_EQ (pedal.getNumChildComponents(), 5);
+        EXPECT_EQ (pedal.getNumChildComponents(), 6);
     }
 
-    EXPECT_EQ (pedal.getNumChildComponents(), 3);
+    EXPECT_EQ (pedal.getNumChildComponents(), 4);
 }

@@ -495,3 +495,100 @@ TEST (ProcessorAudio, PreparedBetweenTheSwitchOnAndItsListenerTheEffectFadesIn)
         EXPECT_NE (output, input) << "the effect is on";
     }
 }
+
+TEST (ProcessorAudio, PublishesEachBlocksLowestGainOverTheUnitsThatRanAndOneWhenNothingIsHeldDown)
+{
+    constexpr int blockSize = 256;
+    constexpr float threshold = 0.95f;
+    const auto input = stereoSignal (60000, 30);
+
+    struct Stretch
+    {
+        const char* name;
+        int numChannels;
+        bool on;
+        bool hostBypassed;
+        int from, to;
+    };
+    // clang-format off
+    const Stretch stretches[] = {
+        { "stereo, on",               2, true,  false, 0,     18000 },
+        { "stereo, switched off",     2, false, false, 18000, 24000 },
+        { "stereo, on again",         2, true,  false, 24000, 30000 },
+        { "stereo, bypassed by host", 2, true,  true,  30000, 36000 },
+        { "mono, on",                 1, true,  false, 36000, 48000 },
+        { "stereo, on after mono",    2, true,  false, 48000, 60000 },
+    };
+    // clang-format on
+
+    HushlineAudioProcessor processor;
+    useLayout (processor, 2);
+    setValue (processor, ParameterIds::threshold, threshold);
+    processor.prepareToPlay (sampleRate, blockSize);
+    EXPECT_EQ (processor.getLowestGain(), 1.0f) << "before the first block";
+
+    ReferenceNrUnit left, right;
+    for (auto* unit : { &left, &right })
+    {
+        const float initial[6] = { threshold, 0, 0, 0, 0, 0 };
+        unit->prepare (static_cast<float> (sampleRate), initial, 3, 0, 0);
+        unit->setParameter (0, threshold);
+    }
+
+    auto channels = input;
+    auto expected = input;
+    juce::MidiBuffer midi;
+    int closedBlocks = 0, openBlocks = 0, betweenBlocks = 0;
+
+    for (const auto& stretch : stretches)
+    {
+        SCOPED_TRACE (stretch.name);
+
+        if (stretch.numChannels != processor.getTotalNumInputChannels())
+        {
+            useLayout (processor, stretch.numChannels);
+            processor.prepareToPlay (sampleRate, blockSize);
+        }
+
+        setValue (processor, ParameterIds::isOn, stretch.on ? 1.0f : 0.0f);
+        for (auto* unit : { &left, &right })
+            unit->setFlags (stretch.on ? 0u : FLAG_BYPASS);
+
+        for (int start = stretch.from; start < stretch.to; start += blockSize)
+        {
+            const int count = std::min (blockSize, stretch.to - start);
+            float* pointers[] = { channels[0].data(), channels[1].data() };
+            juce::AudioBuffer<float> block (pointers, stretch.numChannels, start, count);
+
+            float expectedGain = 1.0f;
+            if (stretch.hostBypassed)
+            {
+                processor.processBlockBypassed (block, midi);
+            }
+            else
+            {
+                processor.processBlock (block, midi);
+                runReference (left, expected[0], count, start, start + count);
+                expectedGain = left.getLowestGain();
+                if (stretch.numChannels == 2)
+                {
+                    runReference (right, expected[1], count, start, start + count);
+                    expectedGain = std::min (expectedGain, right.getLowestGain());
+                }
+            }
+
+            ASSERT_EQ (processor.getLowestGain(), expectedGain) << "block at sample " << start;
+            closedBlocks += expectedGain < 0.1f ? 1 : 0;
+            openBlocks += expectedGain == 1.0f ? 1 : 0;
+            betweenBlocks += expectedGain >= 0.1f && expectedGain < 1.0f ? 1 : 0;
+        }
+    }
+
+    // The signal has to take the gate through every state for the comparison to mean much.
+    EXPECT_GT (closedBlocks, 10);
+    EXPECT_GT (openBlocks, 10);
+    EXPECT_GT (betweenBlocks, 5);
+
+    processor.releaseResources();
+    EXPECT_EQ (processor.getLowestGain(), 1.0f) << "after playback stopped";
+}

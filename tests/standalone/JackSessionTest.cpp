@@ -2,7 +2,8 @@
 // name, started and stopped here) as a guitarist meets it: JACK at the first start with its ports
 // connected to the system's, a mono guitar on input 1 in both outputs exactly as the renderer
 // renders it, a server that stops (said on the screen) and comes back (the sound returns by
-// itself), a server that starts after the application, and a MIDI footswitch.
+// itself), a server that starts after the application, a MIDI footswitch, and the gate lamp
+// lighting on the server's silence.
 
 #include "processor/HushlineAudioProcessor.h"
 #include "processor/ParameterLayout.h"
@@ -602,4 +603,44 @@ TEST_F (JackSession, AudioSettingsOfferTheInstrumentsInputBesideTheDevices)
     EXPECT_TRUE (savePicture ("audio-settings", settings));
     hand.press ("Escape");
     EXPECT_TRUE (waitFor ([&] { return ! hand.findWindowTitled ("Audio/MIDI Settings", desktop).has_value(); }, std::chrono::seconds (10)));
+}
+
+TEST_F (JackSession, TheGateLampLightsOnTheServersSilenceAndIsDarkWhileTheFootswitchHasTheEffectOff)
+{
+    ASSERT_TRUE (server.start()) << server.getLog();
+    startApplication();
+    ASSERT_TRUE (waitFor ([this] { return lampShows (runningLamp); }, std::chrono::seconds (10)));
+
+    // In the window: the title bar, the tool bar, then the pedal with the gate lamp's lens low on
+    // its left and the treadle below the dial.
+    constexpr int pedalTop = 28 + 44;
+    const juce::Point<int> lens { 1 + 86, pedalTop + 141 };
+    const juce::Point<int> treadle { 1 + 201, pedalTop + 297 };
+
+    const auto lensColour = [this, lens] {
+        const auto shown = window();
+        if (! shown.has_value())
+            return juce::Colour();
+        const auto width = desktop.boundsOf (*shown).getWidth();
+        const auto pixels = desktop.pixelsOf (*shown);
+        return juce::Colour (0xff000000 | pixels[static_cast<size_t> (lens.y * width + lens.x)]);
+    };
+    const auto lit = [&] { const auto c = lensColour(); return c.getRed() > 200 && c.getGreen() > 100 && c.getBlue() < 160; };
+    const auto dark = [&] { return lensColour().getBrightness() < 0.4f; };
+
+    // Nothing plays into the system's capture ports: the gate closes on the silence.
+    EXPECT_TRUE (waitFor (lit, std::chrono::seconds (10))) << "the lens shows " << lensColour().toDisplayString (false);
+    EXPECT_TRUE (savePicture ("gate-closed"));
+
+    const auto bounds = desktop.boundsOf (*window());
+    const Hand hand;
+    hand.click (bounds.getPosition() + treadle);
+    EXPECT_TRUE (waitFor (dark, std::chrono::seconds (10))) << "switched off, the lens shows " << lensColour().toDisplayString (false);
+    EXPECT_TRUE (savePicture ("gate-effect-off"));
+
+    hand.click (bounds.getPosition() + treadle);
+    EXPECT_TRUE (waitFor (lit, std::chrono::seconds (10))) << "switched on again, the lens shows " << lensColour().toDisplayString (false);
+
+    quitApplication();
+    EXPECT_EQ (storedSwitch (home.folder), std::optional<bool> (true));
 }

@@ -5,7 +5,7 @@
 /** The plug-in's pictures, each drawn at twice its on-screen size.
 
     The geometry here is what the editor's fixed layout expects: the pedal's knob centre at
-    (395, 191) and lamp centre at (397, 57), the treadle recess from row 330 down, the knob
+    (395, 191), the on/off lamp's centre at (397, 57) and the gate lamp's at (173, 283), the treadle recess from row 330 down, the knob
     pointer sweeping 300 degrees clockwise over 101 frames.
 */
 namespace artwork
@@ -15,6 +15,9 @@ namespace artwork
         inline constexpr int pedalWidth = 800, pedalHeight = 860;
         inline constexpr float knobCentreX = 395.0f, knobCentreY = 191.0f;
         inline constexpr float lampCentreX = 397.0f, lampCentreY = 57.0f;
+        // Low on the left, beside the output's legend: the lamp that shows the gate holding the
+        // signal down.
+        inline constexpr float gateLampCentreX = 173.0f, gateLampCentreY = 283.0f;
         inline constexpr float recessTop = 330.0f;
 
         inline constexpr int knobFrameSize = 198, knobFrames = 101;
@@ -37,6 +40,8 @@ namespace artwork
 
     juce::Image drawKnobStrip();
     juce::Image drawLamp (bool lit);
+    /** The same lens in amber glass, for the lamp that lights as the gate closes. */
+    juce::Image drawGateLamp (bool lit);
     juce::Image drawPedal();
     juce::Image drawTreadle (bool pressed);
 

@@ -231,9 +231,8 @@ namespace artwork
                              { knobCentreX - 120.0f, 298.0f, 240.0f, 26.0f }, juce::Justification::centred, colours::ink);
         }
 
-        void drawLampBezel (juce::Graphics& g)
+        void drawLampBezel (juce::Graphics& g, juce::Point<float> centre)
         {
-            const juce::Point<float> centre { lampCentreX, lampCentreY };
             constexpr float outer = 27.0f;
 
             juce::Path bezel;
@@ -271,8 +270,11 @@ namespace artwork
             g.setColour (colours::ink.withAlpha (0.85f));
             g.fillPath (arrows);
 
-            drawPrintedText (g, "ON", makeFont (14.0f, true, false, 0.1f),
+            const auto lampFont = makeFont (14.0f, true, false, 0.1f);
+            drawPrintedText (g, "ON", lampFont,
                              { lampCentreX + 32.0f, lampCentreY - 9.0f, 40.0f, 18.0f }, juce::Justification::centredLeft, colours::ink.withAlpha (0.85f));
+            drawPrintedText (g, "GATE", lampFont,
+                             { gateLampCentreX + 32.0f, gateLampCentreY - 9.0f, 60.0f, 18.0f }, juce::Justification::centredLeft, colours::ink.withAlpha (0.85f));
 
             // clang-format off
             for (const auto& [x, y, turn] : { std::tuple { 140.0f, 38.0f, 0.3f }, { 660.0f, 38.0f, 1.1f },
@@ -294,7 +296,8 @@ namespace artwork
         drawEnclosure (g);
         drawRecess (g);
         drawDial (g);
-        drawLampBezel (g);
+        drawLampBezel (g, { lampCentreX, lampCentreY });
+        drawLampBezel (g, { gateLampCentreX, gateLampCentreY });
         drawLegends (g);
         return image;
     }

@@ -42,7 +42,7 @@ namespace
     /** The pictures stacked as the editor stacks them, at the artwork's own (2x) scale, with the
         knob at a given frame and the lamp and treadle in a given state. */
     juce::Image composeScene (const juce::Image& pedal, const juce::Image& knobStrip, int knobFrame,
-                              const juce::Image& lamp, const juce::Image& treadle)
+                              const juce::Image& lamp, const juce::Image& gateLamp, const juce::Image& treadle)
     {
         using namespace artwork::geometry;
         juce::Image scene (juce::Image::RGB, pedalWidth, pedalHeight, true);
@@ -51,6 +51,7 @@ namespace
         g.drawImageAt (treadle, static_cast<int> (treadleOriginX), static_cast<int> (treadleOriginY));
         g.drawImage (knobStrip, 296, 92, knobFrameSize, knobFrameSize, 0, knobFrame * knobFrameSize, knobFrameSize, knobFrameSize);
         g.drawImageAt (lamp, 358, 18);
+        g.drawImageAt (gateLamp, static_cast<int> (gateLampCentreX) - lampSize / 2, static_cast<int> (gateLampCentreY) - lampSize / 2);
         return scene;
     }
 
@@ -105,6 +106,8 @@ int main (int argc, char** argv)
         { "light-off.png", artwork::drawLamp (false), lampSize, lampSize, true },
         { "switch-up.png", artwork::drawTreadle (false), treadleWidth, treadleHeight, true },
         { "switch-down.png", artwork::drawTreadle (true), treadleWidth, treadleHeight, true },
+        { "gate-lit.png", artwork::drawGateLamp (true), lampSize, lampSize, true },
+        { "gate-dark.png", artwork::drawGateLamp (false), lampSize, lampSize, true },
     };
 
     auto ok = true;
@@ -119,8 +122,8 @@ int main (int argc, char** argv)
         previews.createDirectory();
         const auto& p = pictures;
         // clang-format off
-        ok = artwork::writePng (composeScene (p[0].image, p[1].image, 50, p[2].image, p[4].image), previews.getChildFile ("scene-on.png"))
-          && artwork::writePng (composeScene (p[0].image, p[1].image, 0, p[3].image, p[5].image), previews.getChildFile ("scene-off-pressed.png"))
+        ok = artwork::writePng (composeScene (p[0].image, p[1].image, 50, p[2].image, p[6].image, p[4].image), previews.getChildFile ("scene-on.png"))
+          && artwork::writePng (composeScene (p[0].image, p[1].image, 0, p[3].image, p[7].image, p[5].image), previews.getChildFile ("scene-off-pressed.png"))
           && ok;
         // clang-format on
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/GateMarks.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_graphics/juce_graphics.h>
 
@@ -35,8 +37,9 @@ public:
 
     std::vector<Span> findClosedSpans() const;
 
-    static constexpr float closedBelowDecibels = -20.0f;
-    static constexpr float openAboveDecibels = -6.0f;
+    // The pedal's gate lamp lights between the same two marks.
+    static constexpr float closedBelowDecibels = GateMarks::closedBelowDecibels;
+    static constexpr float openAboveDecibels = GateMarks::openAboveDecibels;
 
     static constexpr int width = 1200, height = 640;
 
