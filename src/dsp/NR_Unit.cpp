@@ -244,6 +244,16 @@ NR_Unit::RunEnd NR_Unit::followControls (int count) noexcept
 
     for (int offset = 0; offset < count; ++offset)
     {
+        // Most samples find the threshold settled and the unit processing without a fade.
+        if (level == target)
+        {
+            const int steady = followSteadyControls (offset, count);
+            std::fill (thresholds.begin() + offset, thresholds.begin() + steady, level);
+            offset = steady;
+            if (offset == count)
+                break;
+        }
+
         if (! isActive())
         {
             end = { offset, true, false };
@@ -272,6 +282,19 @@ NR_Unit::RunEnd NR_Unit::followControls (int count) noexcept
 
     thresholdLevel = level;
     return end;
+}
+
+int NR_Unit::followSteadyControls (int offset, int count) noexcept
+{
+    // The same reads as the full loop, sample by sample, for as long as none of them finds a
+    // bypass request or a fade: the sample where one does goes through the full loop.
+    for (; offset < count; ++offset)
+    {
+        if (isBypassRequested (flags.load (relaxed)) || fadingOut.load (relaxed) || fadingIn.load (relaxed))
+            return offset;
+        fadeGains[static_cast<std::size_t> (offset)] = fade.load (relaxed);
+    }
+    return offset;
 }
 
 void NR_Unit::followEnvelope (int count) noexcept

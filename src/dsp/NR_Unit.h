@@ -114,6 +114,7 @@ private:
     Channel channelFor (const Block& block) const noexcept;
     int processActiveRun (const Block& block, const Channel& channel, int start, int count) noexcept;
     RunEnd followControls (int count) noexcept;
+    int followSteadyControls (int offset, int count) noexcept;
     void followEnvelope (int count) noexcept;
     void writeProcessed (const Channel& channel, int start, int count) noexcept;
     static float slewedThreshold (float level, float target) noexcept;
