@@ -1,6 +1,7 @@
 #include "dsp/EnvelopeFollower.h"
 
 #include "dsp/ExactMath.h"
+#include "dsp/Float4.h"
 #include "dsp/LanePath.h"
 #if defined(STILLWAVE_DSP_AVX2)
  #include "dsp/EnvelopeLanesAvx2.h"
@@ -125,21 +126,65 @@ void EnvelopeFollower::follow (const float* levels, float* envelopes, int count)
 
 // advance() while a started falling curve goes on falling: the last step fell and the level
 // stays below the envelope, so there is no reversal, no new curve and the level differs from
-// the envelope. Only the step and the curve remain.
+// the envelope. Only the step and the curve remain. Whole groups of steps are worked out in
+// lanes from consecutive factors for as long as no level in the group stops the curve; the
+// group where one does, and steps the lanes cannot take, go one at a time.
 int EnvelopeFollower::carryOnFalling (const float* levels, float* envelopes, int index, int count) noexcept
 {
     if (! (segmentStarted && previousEnvelope > previousLevel))
         return index;
 
     const float start = segmentStart;
+    const Float4 startLanes = Float4::broadcast (start);
     float value = envelope;
     int32_t step = stepCount;
     // Past the table, the factors of the steps ahead are worked out a batch at a time.
     std::array<double, factorBatch> batch;
     int32_t batchFirst = 0;
     int32_t batchLength = 0;
-    for (; index < count && value > levels[index]; ++index)
+    bool stopAhead = false;
+
+    // The factors of the next group, where its steps neither start a curve nor reach the
+    // saturated count and lie all in the table or all past it.
+    const auto groupFactors = [&]() noexcept -> const double* {
+        if (stopAhead || index + groupSteps > count || step <= 0 || step > maxStepCount - groupSteps)
+            return nullptr;
+        if (step <= tabulatedSteps - groupSteps)
+            return &curveFactors.falling[static_cast<std::size_t> (step)];
+        if (step < tabulatedSteps)
+            return nullptr;
+        if (step - batchFirst + groupSteps > batchLength)
+        {
+            batchFirst = step;
+            batchLength = std::min (static_cast<int32_t> (factorBatch), count - index);
+            fillFallingFactors (step, batch.data(), static_cast<std::size_t> (batchLength));
+        }
+        return &batch[static_cast<std::size_t> (step - batchFirst)];
+    };
+
+    for (;;)
     {
+        Float4 last = Float4::broadcast (value);
+        bool grouped = false;
+        while (const double* factors = groupFactors())
+        {
+            const Float4 candidates = startLanes.scaledInDouble (factors);
+            if (Float4::greaterMask (candidates.shiftedUp (last), Float4::load (levels + index)) != wholeGroup)
+            {
+                stopAhead = true;
+                break;
+            }
+            candidates.store (envelopes + index);
+            last = candidates;
+            grouped = true;
+            step += groupSteps;
+            index += groupSteps;
+        }
+        if (grouped)
+            keepGroup (last, levels[index - 1], value);
+
+        if (! (index < count && value > levels[index]))
+            break;
         previousLevel = levels[index];
         previousEnvelope = value;
         const int32_t taken = step;
@@ -159,33 +204,71 @@ int EnvelopeFollower::carryOnFalling (const float* levels, float* envelopes, int
         }
         value = taken == 0 ? start : static_cast<float> (static_cast<double> (start) * factor);
         envelopes[index] = value;
+        ++index;
     }
     envelope = value;
     stepCount = step;
     return index;
 }
 
-// The same for a started rising curve that goes on rising.
+// The same for a started rising curve that goes on rising, in lanes within the table.
 int EnvelopeFollower::carryOnRising (const float* levels, float* envelopes, int index, int count) noexcept
 {
     if (! (segmentStarted && previousLevel > previousEnvelope))
         return index;
 
     const float start = segmentStart;
+    const Float4 startLanes = Float4::broadcast (start);
+    const Float4 span = Float4::broadcast (risingTarget - start);
+    const Float4 one = Float4::broadcast (1.0f);
     float value = envelope;
     int32_t step = stepCount;
-    for (; index < count && levels[index] > value; ++index)
+    bool stopAhead = false;
+    for (;;)
     {
+        Float4 last = Float4::broadcast (value);
+        bool grouped = false;
+        while (! stopAhead && index + groupSteps <= count && step > 0 && step <= tabulatedSteps - groupSteps)
+        {
+            const Float4 remaining = Float4::load (&curveFactors.rising[static_cast<std::size_t> (step)]);
+            const Float4 candidates = (one - remaining) * span + startLanes;
+            if (Float4::greaterMask (Float4::load (levels + index), candidates.shiftedUp (last)) != wholeGroup)
+            {
+                stopAhead = true;
+                break;
+            }
+            candidates.store (envelopes + index);
+            last = candidates;
+            grouped = true;
+            step += groupSteps;
+            index += groupSteps;
+        }
+        if (grouped)
+            keepGroup (last, levels[index - 1], value);
+
+        if (! (index < count && levels[index] > value))
+            break;
         previousLevel = levels[index];
         previousEnvelope = value;
         const int32_t taken = step;
         step = std::min (taken + 1, maxStepCount);
         value = taken == 0 ? start : (1.0f - risingRemainder (taken)) * (risingTarget - start) + start;
         envelopes[index] = value;
+        ++index;
     }
     envelope = value;
     stepCount = step;
     return index;
+}
+
+void EnvelopeFollower::keepGroup (Float4 group, float lastLevel, float& value) noexcept
+{
+    // The state one step at a time would have left after the group's last step.
+    std::array<float, Float4::width> lanes;
+    group.store (lanes.data());
+    previousLevel = lastLevel;
+    previousEnvelope = lanes[Float4::width - 2];
+    value = lanes[Float4::width - 1];
 }
 
 bool EnvelopeFollower::isReversal (float level) const noexcept

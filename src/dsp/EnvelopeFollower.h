@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Float4.h"
+
 #include <cstdint>
 
 // The noise-reduction unit's envelope: it follows the detector level along an
@@ -20,6 +22,7 @@ public:
 private:
     int carryOnFalling (const float* levels, float* envelopes, int index, int count) noexcept;
     int carryOnRising (const float* levels, float* envelopes, int index, int count) noexcept;
+    void keepGroup (Float4 group, float lastLevel, float& value) noexcept;
     bool isReversal (float level) const noexcept;
     void startCurveIfNeeded() noexcept;
     int32_t takeStep() noexcept;
@@ -28,6 +31,9 @@ private:
 
     // Resting value of both curves' state: the detector level of silence.
     static constexpr float restingLevel = 3.8f;
+    // Steps of a running curve worked out together.
+    static constexpr int32_t groupSteps = static_cast<int32_t> (Float4::width);
+    static constexpr int wholeGroup = (1 << Float4::width) - 1;
 
     float envelope = restingLevel;
     float segmentStart = restingLevel;
