@@ -24,8 +24,11 @@ constexpr int32_t maxStepCount = 499999999;
 
 // Every curve starts at step 0 and most end within a few hundred steps (the level crosses
 // the envelope often while a note rings), so the curves' factors for the first steps are
-// worked out once, when the library is loaded, with the same exact functions.
+// worked out once, when the library is loaded, with the same exact functions. The falling
+// curve also runs on through the gaps between notes, so its table reaches further (8192
+// steps, 0.17 s at 48 kHz: 64 kB shared by every unit).
 constexpr int32_t tabulatedSteps = 512;
+constexpr int32_t tabulatedFallingSteps = 8192;
 // Steps whose falling factors are worked out together once a curve has left the table.
 constexpr std::size_t factorBatch = 64;
 
@@ -33,15 +36,13 @@ struct CurveFactors
 {
     CurveFactors() noexcept
     {
+        for (int32_t step = 0; step < tabulatedFallingSteps; ++step)
+            falling[static_cast<std::size_t> (step)] = ExactMath::exp (-static_cast<double> (step) * fallingRate);
         for (int32_t step = 0; step < tabulatedSteps; ++step)
-        {
-            const auto i = static_cast<std::size_t> (step);
-            falling[i] = ExactMath::exp (-static_cast<double> (step) * fallingRate);
-            rising[i] = ExactMath::expf (-static_cast<float> (step) * risingRate);
-        }
+            rising[static_cast<std::size_t> (step)] = ExactMath::expf (-static_cast<float> (step) * risingRate);
     }
 
-    std::array<double, tabulatedSteps> falling {};
+    std::array<double, tabulatedFallingSteps> falling {};
     std::array<float, tabulatedSteps> rising {};
 };
 
@@ -51,7 +52,7 @@ const CurveFactors curveFactors;
 // library the build meets.
 double fallingFactor (int32_t step) noexcept
 {
-    if (step < tabulatedSteps)
+    if (step < tabulatedFallingSteps)
         return curveFactors.falling[static_cast<std::size_t> (step)];
     return ExactMath::exp (-static_cast<double> (step) * fallingRate);
 }
@@ -149,9 +150,9 @@ int EnvelopeFollower::carryOnFalling (const float* levels, float* envelopes, int
     const auto groupFactors = [&]() noexcept -> const double* {
         if (stopAhead || index + groupSteps > count || step <= 0 || step > maxStepCount - groupSteps)
             return nullptr;
-        if (step <= tabulatedSteps - groupSteps)
+        if (step <= tabulatedFallingSteps - groupSteps)
             return &curveFactors.falling[static_cast<std::size_t> (step)];
-        if (step < tabulatedSteps)
+        if (step < tabulatedFallingSteps)
             return nullptr;
         if (step - batchFirst + groupSteps > batchLength)
         {
@@ -190,7 +191,7 @@ int EnvelopeFollower::carryOnFalling (const float* levels, float* envelopes, int
         const int32_t taken = step;
         step = std::min (taken + 1, maxStepCount);
         double factor = 1.0;
-        if (taken < tabulatedSteps)
+        if (taken < tabulatedFallingSteps)
             factor = curveFactors.falling[static_cast<std::size_t> (taken)];
         else
         {
