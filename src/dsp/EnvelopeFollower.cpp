@@ -145,43 +145,45 @@ int EnvelopeFollower::carryOnFalling (const float* levels, float* envelopes, int
     int32_t batchLength = 0;
     bool stopAhead = false;
 
-    // The factors of the next group, where its steps neither start a curve nor reach the
-    // saturated count and lie all in the table or all past it.
-    const auto groupFactors = [&]() noexcept -> const double* {
-        if (stopAhead || index + groupSteps > count || step <= 0 || step > maxStepCount - groupSteps)
-            return nullptr;
-        if (step <= tabulatedFallingSteps - groupSteps)
-            return &curveFactors.falling[static_cast<std::size_t> (step)];
-        if (step < tabulatedFallingSteps)
-            return nullptr;
-        if (step - batchFirst + groupSteps > batchLength)
-        {
-            batchFirst = step;
-            batchLength = std::min (static_cast<int32_t> (factorBatch), count - index);
-            fillFallingFactors (step, batch.data(), static_cast<std::size_t> (batchLength));
-        }
-        return &batch[static_cast<std::size_t> (step - batchFirst)];
-    };
-
     for (;;)
     {
+        // Stretches of whole groups whose factors lie in the table or in the batch, where the
+        // steps neither start a curve nor reach the saturated count.
         Float4 last = Float4::broadcast (value);
-        bool grouped = false;
-        while (const double* factors = groupFactors())
+        int32_t grouped = 0;
+        while (! stopAhead && index + groupSteps <= count && step > 0 && step <= maxStepCount - groupSteps)
         {
-            const Float4 candidates = startLanes.scaledInDouble (factors);
-            if (Float4::greaterMask (candidates.shiftedUp (last), Float4::load (levels + index)) != wholeGroup)
+            const double* factors = nullptr;
+            int32_t groups = std::min (count - index, maxStepCount - step) / groupSteps;
+            if (step <= tabulatedFallingSteps - groupSteps)
             {
-                stopAhead = true;
-                break;
+                factors = &curveFactors.falling[static_cast<std::size_t> (step)];
+                groups = std::min (groups, (tabulatedFallingSteps - step) / groupSteps);
             }
-            candidates.store (envelopes + index);
-            last = candidates;
-            grouped = true;
-            step += groupSteps;
-            index += groupSteps;
+            else if (step >= tabulatedFallingSteps)
+            {
+                if (step - batchFirst + groupSteps > batchLength)
+                {
+                    batchFirst = step;
+                    batchLength = std::min (static_cast<int32_t> (factorBatch), count - index);
+                    fillFallingFactors (step, batch.data(), static_cast<std::size_t> (batchLength));
+                }
+                factors = &batch[static_cast<std::size_t> (step - batchFirst)];
+                groups = std::min (groups, (batchLength - (step - batchFirst)) / groupSteps);
+            }
+            if (factors == nullptr || groups == 0)
+                break;
+
+            const int32_t kept = keepWholeGroups (
+                groups, levels + index, envelopes + index, last,
+                [&] (int32_t group) noexcept { return startLanes.scaledInDouble (factors + group * groupSteps); },
+                [] (Float4 before, Float4 level) noexcept { return Float4::greaterMask (before, level); });
+            step += kept * groupSteps;
+            index += kept * groupSteps;
+            grouped += kept;
+            stopAhead = kept < groups;
         }
-        if (grouped)
+        if (grouped > 0)
             keepGroup (last, levels[index - 1], value);
 
         if (! (index < count && value > levels[index]))
@@ -228,24 +230,22 @@ int EnvelopeFollower::carryOnRising (const float* levels, float* envelopes, int 
     for (;;)
     {
         Float4 last = Float4::broadcast (value);
-        bool grouped = false;
-        while (! stopAhead && index + groupSteps <= count && step > 0 && step <= tabulatedSteps - groupSteps)
+        if (! stopAhead && step > 0 && step <= tabulatedSteps - groupSteps)
         {
-            const Float4 remaining = Float4::load (&curveFactors.rising[static_cast<std::size_t> (step)]);
-            const Float4 candidates = (one - remaining) * span + startLanes;
-            if (Float4::greaterMask (Float4::load (levels + index), candidates.shiftedUp (last)) != wholeGroup)
-            {
-                stopAhead = true;
-                break;
-            }
-            candidates.store (envelopes + index);
-            last = candidates;
-            grouped = true;
-            step += groupSteps;
-            index += groupSteps;
+            const int32_t groups = std::min (count - index, tabulatedSteps - step) / groupSteps;
+            const float* remaining = &curveFactors.rising[static_cast<std::size_t> (step)];
+            const int32_t kept = keepWholeGroups (
+                groups, levels + index, envelopes + index, last,
+                [&] (int32_t group) noexcept {
+                    return (one - Float4::load (remaining + group * groupSteps)) * span + startLanes;
+                },
+                [] (Float4 before, Float4 level) noexcept { return Float4::greaterMask (level, before); });
+            step += kept * groupSteps;
+            index += kept * groupSteps;
+            stopAhead = kept < groups;
+            if (kept > 0)
+                keepGroup (last, levels[index - 1], value);
         }
-        if (grouped)
-            keepGroup (last, levels[index - 1], value);
 
         if (! (index < count && levels[index] > value))
             break;
@@ -260,6 +260,25 @@ int EnvelopeFollower::carryOnRising (const float* levels, float* envelopes, int 
     envelope = value;
     stepCount = step;
     return index;
+}
+
+template <typename Candidates, typename Mask>
+int32_t EnvelopeFollower::keepWholeGroups (int32_t groups, const float* levels, float* envelopes, Float4& last,
+                                           Candidates candidatesOf, Mask goingOn) noexcept
+{
+    // Up to `groups` groups of steps, while every level of a group lets the curve go on from the
+    // envelope before it; `last` ends as the last group kept.
+    int32_t group = 0;
+    for (; group < groups; ++group)
+    {
+        const Float4 candidates = candidatesOf (group);
+        const auto first = static_cast<std::size_t> (group * groupSteps);
+        if (goingOn (candidates.shiftedUp (last), Float4::load (levels + first)) != wholeGroup)
+            break;
+        candidates.store (envelopes + first);
+        last = candidates;
+    }
+    return group;
 }
 
 void EnvelopeFollower::keepGroup (Float4 group, float lastLevel, float& value) noexcept

@@ -22,6 +22,9 @@ public:
 private:
     int carryOnFalling (const float* levels, float* envelopes, int index, int count) noexcept;
     int carryOnRising (const float* levels, float* envelopes, int index, int count) noexcept;
+    template <typename Candidates, typename Mask>
+    static int32_t keepWholeGroups (int32_t groups, const float* levels, float* envelopes, Float4& last,
+                                    Candidates candidatesOf, Mask goingOn) noexcept;
     void keepGroup (Float4 group, float lastLevel, float& value) noexcept;
     bool isReversal (float level) const noexcept;
     void startCurveIfNeeded() noexcept;
