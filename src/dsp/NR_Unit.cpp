@@ -287,10 +287,14 @@ NR_Unit::RunEnd NR_Unit::followControls (int count) noexcept
 int NR_Unit::followSteadyControls (int offset, int count) noexcept
 {
     // The same reads as the full loop, sample by sample, for as long as none of them finds a
-    // bypass request or a fade: the sample where one does goes through the full loop.
+    // bypass request or a fade: the sample where one does goes through the full loop. All three
+    // are read every time, so that the compiler need not branch on each.
     for (; offset < count; ++offset)
     {
-        if (isBypassRequested (flags.load (relaxed)) || fadingOut.load (relaxed) || fadingIn.load (relaxed))
+        const bool bypass = isBypassRequested (flags.load (relaxed));
+        const bool fadingDown = fadingOut.load (relaxed);
+        const bool fadingUp = fadingIn.load (relaxed);
+        if (bypass || fadingDown || fadingUp)
             return offset;
         fadeGains[static_cast<std::size_t> (offset)] = fade.load (relaxed);
     }
