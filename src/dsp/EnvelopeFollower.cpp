@@ -143,7 +143,6 @@ int EnvelopeFollower::carryOnFalling (const float* levels, float* envelopes, int
     std::array<double, factorBatch> batch;
     int32_t batchFirst = 0;
     int32_t batchLength = 0;
-    bool stopAhead = false;
 
     for (;;)
     {
@@ -151,7 +150,7 @@ int EnvelopeFollower::carryOnFalling (const float* levels, float* envelopes, int
         // steps neither start a curve nor reach the saturated count.
         Float4 last = Float4::broadcast (value);
         int32_t grouped = 0;
-        while (! stopAhead && index + groupSteps <= count && step > 0 && step <= maxStepCount - groupSteps)
+        while (index + groupSteps <= count && step > 0 && step <= maxStepCount - groupSteps)
         {
             const double* factors = nullptr;
             int32_t groups = std::min (count - index, maxStepCount - step) / groupSteps;
@@ -174,17 +173,28 @@ int EnvelopeFollower::carryOnFalling (const float* levels, float* envelopes, int
             if (factors == nullptr || groups == 0)
                 break;
 
+            GroupStop stop {};
             const int32_t kept = keepWholeGroups (
-                groups, levels + index, envelopes + index, last,
+                groups, levels + index, envelopes + index, last, stop,
                 [&] (int32_t group) noexcept { return startLanes.scaledInDouble (factors + group * groupSteps); },
                 [] (Float4 before, Float4 level) noexcept { return Float4::greaterMask (before, level); });
             step += kept * groupSteps;
             index += kept * groupSteps;
             grouped += kept;
-            stopAhead = kept < groups;
+            if (kept < groups)
+            {
+                // The group that holds the stop: its steps before the stopping level, and no more.
+                step += stop.steps;
+                index += stop.steps;
+                if (grouped + stop.steps > 0)
+                    settleAfter (last, stop, levels[index - 1], value);
+                envelope = value;
+                stepCount = step;
+                return index;
+            }
         }
         if (grouped > 0)
-            keepGroup (last, levels[index - 1], value);
+            settleAfter (last, GroupStop { last, 0 }, levels[index - 1], value);
 
         if (! (index < count && value > levels[index]))
             break;
@@ -226,25 +236,34 @@ int EnvelopeFollower::carryOnRising (const float* levels, float* envelopes, int 
     const Float4 one = Float4::broadcast (1.0f);
     float value = envelope;
     int32_t step = stepCount;
-    bool stopAhead = false;
     for (;;)
     {
         Float4 last = Float4::broadcast (value);
-        if (! stopAhead && step > 0 && step <= tabulatedSteps - groupSteps)
+        if (step > 0 && step <= tabulatedSteps - groupSteps)
         {
             const int32_t groups = std::min (count - index, tabulatedSteps - step) / groupSteps;
             const float* remaining = &curveFactors.rising[static_cast<std::size_t> (step)];
+            GroupStop stop {};
             const int32_t kept = keepWholeGroups (
-                groups, levels + index, envelopes + index, last,
+                groups, levels + index, envelopes + index, last, stop,
                 [&] (int32_t group) noexcept {
                     return (one - Float4::load (remaining + group * groupSteps)) * span + startLanes;
                 },
                 [] (Float4 before, Float4 level) noexcept { return Float4::greaterMask (level, before); });
             step += kept * groupSteps;
             index += kept * groupSteps;
-            stopAhead = kept < groups;
+            if (kept < groups)
+            {
+                step += stop.steps;
+                index += stop.steps;
+                if (kept + stop.steps > 0)
+                    settleAfter (last, stop, levels[index - 1], value);
+                envelope = value;
+                stepCount = step;
+                return index;
+            }
             if (kept > 0)
-                keepGroup (last, levels[index - 1], value);
+                settleAfter (last, GroupStop { last, 0 }, levels[index - 1], value);
         }
 
         if (! (index < count && levels[index] > value))
@@ -264,31 +283,41 @@ int EnvelopeFollower::carryOnRising (const float* levels, float* envelopes, int 
 
 template <typename Candidates, typename Mask>
 int32_t EnvelopeFollower::keepWholeGroups (int32_t groups, const float* levels, float* envelopes, Float4& last,
-                                           Candidates candidatesOf, Mask goingOn) noexcept
+                                           GroupStop& stop, Candidates candidatesOf, Mask goingOn) noexcept
 {
     // Up to `groups` groups of steps, while every level of a group lets the curve go on from the
-    // envelope before it; `last` ends as the last group kept.
+    // envelope before it; `last` ends as the last group kept. A group is written before it is
+    // checked: the lanes past a stop are written again by the steps that follow.
     int32_t group = 0;
     for (; group < groups; ++group)
     {
         const Float4 candidates = candidatesOf (group);
         const auto first = static_cast<std::size_t> (group * groupSteps);
-        if (goingOn (candidates.shiftedUp (last), Float4::load (levels + first)) != wholeGroup)
-            break;
         candidates.store (envelopes + first);
+        const int goesOn = goingOn (candidates.shiftedUp (last), Float4::load (levels + first));
+        if (goesOn != wholeGroup)
+        {
+            // The steps up to the first lane whose level stops the curve: the mask's trailing ones.
+            static constexpr std::array<int8_t, 16> trailingOnes { 0, 1, 0, 2, 0, 1, 0, 3, 0, 1, 0, 2, 0, 1, 0, 4 };
+            static_assert (wholeGroup < 16, "one entry per mask");
+            stop = { candidates, trailingOnes[static_cast<std::size_t> (goesOn)] };
+            break;
+        }
         last = candidates;
     }
     return group;
 }
 
-void EnvelopeFollower::keepGroup (Float4 group, float lastLevel, float& value) noexcept
+void EnvelopeFollower::settleAfter (Float4 last, const GroupStop& stop, float lastLevel, float& value) noexcept
 {
-    // The state one step at a time would have left after the group's last step.
-    std::array<float, Float4::width> lanes;
-    group.store (lanes.data());
+    // The state one step at a time would have left: the envelope after the last step and before it.
+    std::array<float, 2 * Float4::width> lanes;
+    last.store (lanes.data());
+    stop.group.store (lanes.data() + Float4::width);
+    const std::size_t end = Float4::width + static_cast<std::size_t> (stop.steps);
     previousLevel = lastLevel;
-    previousEnvelope = lanes[Float4::width - 2];
-    value = lanes[Float4::width - 1];
+    previousEnvelope = lanes[end - 2];
+    value = lanes[end - 1];
 }
 
 bool EnvelopeFollower::isReversal (float level) const noexcept

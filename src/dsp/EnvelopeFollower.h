@@ -13,7 +13,8 @@ public:
     // Moves the envelope one sample towards `level` and answers the new envelope.
     float advance (float level) noexcept;
 
-    // advance() for every level of a block: envelopes[i] is the answer to levels[i].
+    // advance() for every level of a block: envelopes[i] is the answer to levels[i]. The two
+    // arrays must not overlap.
     void follow (const float* levels, float* envelopes, int count) noexcept;
 
     float getEnvelope() const noexcept { return envelope; }
@@ -22,10 +23,17 @@ public:
 private:
     int carryOnFalling (const float* levels, float* envelopes, int index, int count) noexcept;
     int carryOnRising (const float* levels, float* envelopes, int index, int count) noexcept;
+    // Where a group of steps stopped: its candidates and how many of them the curve took.
+    struct GroupStop
+    {
+        Float4 group;
+        int32_t steps;
+    };
+
     template <typename Candidates, typename Mask>
     static int32_t keepWholeGroups (int32_t groups, const float* levels, float* envelopes, Float4& last,
-                                    Candidates candidatesOf, Mask goingOn) noexcept;
-    void keepGroup (Float4 group, float lastLevel, float& value) noexcept;
+                                    GroupStop& stop, Candidates candidatesOf, Mask goingOn) noexcept;
+    void settleAfter (Float4 last, const GroupStop& stop, float lastLevel, float& value) noexcept;
     bool isReversal (float level) const noexcept;
     void startCurveIfNeeded() noexcept;
     int32_t takeStep() noexcept;
