@@ -128,8 +128,9 @@ void EnvelopeFollower::follow (const float* levels, float* envelopes, int count)
 // advance() while a started falling curve goes on falling: the last step fell and the level
 // stays below the envelope, so there is no reversal, no new curve and the level differs from
 // the envelope. Only the step and the curve remain. Whole groups of steps are worked out in
-// lanes from consecutive factors for as long as no level in the group stops the curve; the
-// group where one does, and steps the lanes cannot take, go one at a time.
+// lanes from consecutive factors for as long as no level in the group stops the curve, and the
+// group where one does is settled from its comparison mask; the steps the lanes cannot take
+// (near the end of the block or where the factors change arrays) go one at a time.
 int EnvelopeFollower::carryOnFalling (const float* levels, float* envelopes, int index, int count) noexcept
 {
     if (! (segmentStarted && previousEnvelope > previousLevel))
