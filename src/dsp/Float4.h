@@ -43,6 +43,12 @@ public:
     Float4 absolute() const noexcept;
     // Per lane: (float) ((double) x * factor), the product rounded once in double and then to float.
     Float4 scaledInDouble (double factor) const noexcept;
+    // Per lane: (float) ((double) x * factors[lane]), each product rounded once in double and then to float.
+    Float4 scaledInDouble (const double* factors) const noexcept;
+    // The lanes moved up by one, the last lane of `before` first: { before[3], lane 0, lane 1, lane 2 }.
+    Float4 shiftedUp (Float4 before) const noexcept;
+    // Bit `lane` set where a > b in that lane (clear where either side is NaN).
+    static int greaterMask (Float4 a, Float4 b) noexcept;
     // Lanes in the opposite order.
     Float4 reversed() const noexcept;
     // Per lane: lhs >= rhs ? ifTrue : ifFalse (false where either side is NaN).
@@ -88,6 +94,22 @@ inline Float4 Float4::scaledInDouble (double factor) const noexcept
     const __m128 high = _mm_cvtpd_ps (_mm_mul_pd (_mm_cvtps_pd (_mm_movehl_ps (value, value)), scale));
     return Float4 (_mm_movelh_ps (low, high));
 }
+
+inline Float4 Float4::scaledInDouble (const double* factors) const noexcept
+{
+    const __m128 low = _mm_cvtpd_ps (_mm_mul_pd (_mm_cvtps_pd (value), _mm_loadu_pd (factors)));
+    const __m128 high = _mm_cvtpd_ps (_mm_mul_pd (_mm_cvtps_pd (_mm_movehl_ps (value, value)), _mm_loadu_pd (factors + 2)));
+    return Float4 (_mm_movelh_ps (low, high));
+}
+
+inline Float4 Float4::shiftedUp (Float4 before) const noexcept
+{
+    // { before[3], before[3], lane 0, lane 0 }, then its lanes 0 and 2 with lanes 1 and 2.
+    const __m128 joint = _mm_shuffle_ps (before.value, value, _MM_SHUFFLE (0, 0, 3, 3));
+    return Float4 (_mm_shuffle_ps (joint, value, _MM_SHUFFLE (2, 1, 2, 0)));
+}
+
+inline int Float4::greaterMask (Float4 a, Float4 b) noexcept { return _mm_movemask_ps (_mm_cmpgt_ps (a.value, b.value)); }
 
 inline Float4 Float4::reversed() const noexcept
 {
@@ -162,6 +184,28 @@ inline Float4 Float4::scaledInDouble (double factor) const noexcept
     for (std::size_t lane = 0; lane < 4; ++lane)
         result.value[lane] = static_cast<float> (static_cast<double> (value[lane]) * factor);
     return result;
+}
+
+inline Float4 Float4::scaledInDouble (const double* factors) const noexcept
+{
+    Float4 result;
+    for (std::size_t lane = 0; lane < 4; ++lane)
+        result.value[lane] = static_cast<float> (static_cast<double> (value[lane]) * factors[lane]);
+    return result;
+}
+
+inline Float4 Float4::shiftedUp (Float4 before) const noexcept
+{
+    return Float4 ({ before.value[3], value[0], value[1], value[2] });
+}
+
+inline int Float4::greaterMask (Float4 a, Float4 b) noexcept
+{
+    int mask = 0;
+    for (std::size_t lane = 0; lane < 4; ++lane)
+        if (a.value[lane] > b.value[lane])
+            mask |= 1 << lane;
+    return mask;
 }
 
 inline Float4 Float4::reversed() const noexcept { return Float4 ({ value[3], value[2], value[1], value[0] }); }

@@ -69,6 +69,12 @@ void GainLanesAvx2::gains (const float* inputs, const float* exponents, float* g
         const __m128 exponent = _mm_loadu_ps (exponents + first);
         // As gainFor(): a power only where the exponent is below zero and the input not zero.
         const __m128 powered = _mm_and_ps (_mm_cmp_ps (exponent, zero, _CMP_LT_OQ), _mm_cmp_ps (input, zero, _CMP_NEQ_UQ));
+        // While the gate is open whole groups need no power at all.
+        if (_mm_movemask_ps (powered) == 0)
+        {
+            _mm_storeu_ps (gains + first, unity);
+            continue;
+        }
         const __m128 quickDomain = _mm_and_ps (powered, _mm_cmp_ps (exponent, normalAbove, _CMP_GT_OQ));
 
         __m256i settledWide;

@@ -254,6 +254,16 @@ NR_Unit::RunEnd NR_Unit::followControls (int count) noexcept
 
     for (int offset = 0; offset < count; ++offset)
     {
+        // Most samples find the threshold settled and the unit processing without a fade.
+        if (level == target)
+        {
+            const int steady = followSteadyControls (offset, count);
+            std::fill (thresholds.begin() + offset, thresholds.begin() + steady, level);
+            offset = steady;
+            if (offset == count)
+                break;
+        }
+
         if (! isActive())
         {
             end = { offset, true, false };
@@ -282,6 +292,23 @@ NR_Unit::RunEnd NR_Unit::followControls (int count) noexcept
 
     thresholdLevel = level;
     return end;
+}
+
+int NR_Unit::followSteadyControls (int offset, int count) noexcept
+{
+    // The same reads as the full loop, sample by sample, for as long as none of them finds a
+    // bypass request or a fade: the sample where one does goes through the full loop. All three
+    // are read every time, so that the compiler need not branch on each.
+    for (; offset < count; ++offset)
+    {
+        const bool bypass = isBypassRequested (flags.load (relaxed));
+        const bool fadingDown = fadingOut.load (relaxed);
+        const bool fadingUp = fadingIn.load (relaxed);
+        if (bypass || fadingDown || fadingUp)
+            return offset;
+        fadeGains[static_cast<std::size_t> (offset)] = fade.load (relaxed);
+    }
+    return offset;
 }
 
 void NR_Unit::followEnvelope (int count) noexcept

@@ -124,6 +124,7 @@ private:
     Channel channelFor (const Block& block) const noexcept;
     int processActiveRun (const Block& block, const Channel& channel, int start, int count) noexcept;
     RunEnd followControls (int count) noexcept;
+    int followSteadyControls (int offset, int count) noexcept;
     void followEnvelope (int count) noexcept;
     void writeProcessed (const Channel& channel, int start, int count) noexcept;
     void noteLowestExponent (std::size_t count) noexcept;

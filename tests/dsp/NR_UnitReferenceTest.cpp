@@ -111,6 +111,9 @@ std::vector<Scenario> scenarios()
           { flagsAt (9000, FLAG_BYPASS), prepareAt (12000, rate48k, 0), flagsAt (12100, 0),
             prepareAt (20000, rate48k, FLAG_BYPASS), prepareAt (24000, 44100.0f, 0) } },
         { "SpecialValues", specialValues(), rate48k, 0.5f, 1, {} },
+        // The falling curve runs on for some 30000 steps, past its table of factors.
+        { "LongDecay", concatenate ({ sine (oneSecond / 2, 220.0, rate48k, 0.8f), Signal (oneSecond, 0.0f) }),
+          rate48k, 0.5f, 1, {} },
         { "CdRateFullThreshold", sum (pluckedPhrase (oneSecond, 44100.0, 0.3f), noise (oneSecond, 1.0e-3f, 9)),
           44100.0f, 1.0f, 1, {} },
         // clang-format on
