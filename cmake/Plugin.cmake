@@ -61,6 +61,7 @@ file(GLOB_RECURSE STILLWAVE_PLUGIN_SOURCES CONFIGURE_DEPENDS
 # The LV2 build's own entry points belong to the LV2 target alone (see below).
 set(STILLWAVE_LV2_SOURCES
     "${PROJECT_SOURCE_DIR}/src/processor/Lv2EntryPoints.cpp"
+    "${PROJECT_SOURCE_DIR}/src/processor/Lv2MessageThreadKeeper.cpp"
     "${PROJECT_SOURCE_DIR}/src/processor/Lv2PortGuard.cpp")
 list(REMOVE_ITEM STILLWAVE_PLUGIN_SOURCES ${STILLWAVE_LV2_SOURCES})
 

@@ -3,6 +3,7 @@
 // ports reaches the framework's run() as a null buffer. Built into the LV2 target alone.
 
 #include "processor/HushlineAudioProcessor.h"
+#include "processor/Lv2MessageThreadKeeper.h"
 #include "processor/Lv2PortGuard.h"
 
 #include <lv2/atom/atom.h>
@@ -172,8 +173,16 @@ namespace
 
     void cleanup (LV2_Handle instance)
     {
-        // The host hands the instance back here; the framework's own goes with it.
-        const std::unique_ptr<Lv2PortGuard> guard (&guardOf (instance));
+        // The host hands the instance back here; the framework's own goes with it, and our
+        // processor inside that, on the host's thread, while the framework's message thread may be
+        // running the processor's timers: the instance goes while that thread is held between
+        // messages. The thread and the framework are kept alive past the lock, so that ending them
+        // after the last instance never waits on the thread while it is held.
+        const Lv2MessageThreadKeeper keepMessageThread;
+        std::unique_ptr<Lv2PortGuard> guard (&guardOf (instance));
+
+        const juce::MessageManagerLock heldBetweenMessages;
+        guard.reset();
     }
 
     void activate (LV2_Handle instance)
