@@ -433,11 +433,44 @@ protected:
                 descriptor = getDescriptor (0);
     }
 
-    uint32_t portIndex (const char* symbol) const
+    static uint32_t portIndex (const char* symbol)
     {
         const auto found = bundle.portIndices.find (symbol);
         return found != bundle.portIndices.end() ? found->second : std::numeric_limits<uint32_t>::max();
     }
+
+    /** An instance, switched on or off and activated; deactivated and cleaned up when it goes. */
+    class ActiveInstance
+    {
+    public:
+        ActiveInstance (double sampleRate, HostFeatures& features, bool effectOn)
+            : handle (descriptor->instantiate (descriptor, sampleRate, STILLWAVE_LV2_BUNDLE_PATH, features.get())),
+              enabled (effectOn ? 1.0f : 0.0f)
+        {
+            if (handle == nullptr)
+                return;
+
+            descriptor->connect_port (handle, portIndex ("enabled"), &enabled);
+            descriptor->activate (handle);
+        }
+
+        ~ActiveInstance()
+        {
+            if (handle == nullptr)
+                return;
+
+            descriptor->deactivate (handle);
+            descriptor->cleanup (handle);
+        }
+
+        ActiveInstance (const ActiveInstance&) = delete;
+        ActiveInstance& operator= (const ActiveInstance&) = delete;
+
+        const LV2_Handle handle;
+
+    private:
+        float enabled;
+    };
 
     static inline Bundle bundle;
     static inline const LV2_Descriptor* descriptor = nullptr;
@@ -452,14 +485,12 @@ TEST_P (Lv2PortConnection, ConnectedOutputsCarryTheChainsOutputOfTheConnectedInp
     const std::array<uint32_t, numChannels> outputPorts { portIndex ("audio_out_1"), portIndex ("audio_out_2") };
 
     HostFeatures features (scenario.announced);
-    auto* instance = descriptor->instantiate (descriptor, scenario.sampleRate, STILLWAVE_LV2_BUNDLE_PATH, features.get());
+    const ActiveInstance active (scenario.sampleRate, features, scenario.effectOn);
+    auto* const instance = active.handle;
     ASSERT_NE (instance, nullptr);
 
     ASSERT_FALSE (bundle.thresholdUri.empty());
     EventPorts events (features.urids, bundle.thresholdUri);
-    float enabled = scenario.effectOn ? 1.0f : 0.0f;
-    descriptor->connect_port (instance, portIndex ("enabled"), &enabled);
-    descriptor->activate (instance);
 
     const auto totalLength = std::accumulate (scenario.blocks.begin(), scenario.blocks.end(), 0u,
                                               [] (uint32_t sum, const Block& block) { return sum + block.numSamples; });
@@ -537,8 +568,6 @@ TEST_P (Lv2PortConnection, ConnectedOutputsCarryTheChainsOutputOfTheConnectedInp
         start += block.numSamples;
     }
 
-    descriptor->deactivate (instance);
-    descriptor->cleanup (instance);
 
     // The comparison means something only if the chain changed what it was given.
     // clang-format off
@@ -602,12 +631,10 @@ TEST_F (Lv2PortConnection, ConnectedKeyPortsFeedTheDetectorsAndUnconnectedOnesAr
 
     constexpr double sampleRate = 48000.0;
     HostFeatures features ({ maxBlockLength (4096) });
-    auto* instance = descriptor->instantiate (descriptor, sampleRate, STILLWAVE_LV2_BUNDLE_PATH, features.get());
+    const ActiveInstance active (sampleRate, features, true);
+    auto* const instance = active.handle;
     ASSERT_NE (instance, nullptr);
     EventPorts events (features.urids, bundle.thresholdUri);
-    float enabled = 1.0f;
-    descriptor->connect_port (instance, portIndex ("enabled"), &enabled);
-    descriptor->activate (instance);
 
     const auto totalLength = std::accumulate (std::begin (blocks), std::end (blocks), 0u,
                                               [] (uint32_t sum, const KeyBlock& block) { return sum + block.numSamples; });
@@ -670,8 +697,6 @@ TEST_F (Lv2PortConnection, ConnectedKeyPortsFeedTheDetectorsAndUnconnectedOnesAr
         start += block.numSamples;
     }
 
-    descriptor->deactivate (instance);
-    descriptor->cleanup (instance);
     EXPECT_TRUE (gatedByTheKey);
 }
 
@@ -692,12 +717,10 @@ TEST_F (Lv2PortConnection, KeyPortsFedSilenceAreNoKeyUntilTheKeySounds)
 
     constexpr double sampleRate = 48000.0;
     HostFeatures features ({ maxBlockLength (blockLength) });
-    auto* instance = descriptor->instantiate (descriptor, sampleRate, STILLWAVE_LV2_BUNDLE_PATH, features.get());
+    const ActiveInstance active (sampleRate, features, true);
+    auto* const instance = active.handle;
     ASSERT_NE (instance, nullptr);
     EventPorts events (features.urids, bundle.thresholdUri);
-    float enabled = 1.0f;
-    descriptor->connect_port (instance, portIndex ("enabled"), &enabled);
-    descriptor->activate (instance);
 
     ReferenceChain reference (sampleRate, true);
     std::vector<float> silence (blockLength, 0.0f);
@@ -746,7 +769,5 @@ TEST_F (Lv2PortConnection, KeyPortsFedSilenceAreNoKeyUntilTheKeySounds)
         }
     }
 
-    descriptor->deactivate (instance);
-    descriptor->cleanup (instance);
     EXPECT_TRUE (followedTheKey) << "the gate never closed on the quiet key";
 }
