@@ -179,6 +179,32 @@ Result run (Unit& unit, const Scenario& scenario, std::size_t blockSize, const S
     return result;
 }
 
+// Runs the unit and the line-by-line model over the same scenario (with the same key, if any) and
+// compares every output bit, each block's lowest gain and the state carried into the next block.
+void expectTheReferencesBits (const Scenario& scenario, std::size_t blockSize, const Signal* key = nullptr)
+{
+    NR_Unit unit;
+    ReferenceNrUnit reference;
+    const Result actual = run (unit, scenario, blockSize, key);
+    const Result expected = run (reference, scenario, blockSize, key);
+
+    EXPECT_TRUE (bitIdentical (actual.outA, expected.outA)) << "first output";
+    EXPECT_TRUE (bitIdentical (actual.outB, expected.outB)) << "second output";
+    EXPECT_TRUE (bitIdentical (actual.lowestGains, expected.lowestGains)) << "lowest gain of each block";
+
+    EXPECT_TRUE (sameValue (unit.getEnvelope(), reference.envelope));
+    EXPECT_TRUE (sameValue (unit.getThresholdLevel(), reference.thresholdLevel));
+    EXPECT_TRUE (sameValue (unit.getFade(), reference.fade));
+    EXPECT_EQ (unit.isFadingIn(), reference.fadingIn);
+    EXPECT_EQ (unit.isFadingOut(), reference.fadingOut);
+    EXPECT_EQ (unit.getSampleRate(), reference.sampleRate);
+    const auto history = unit.getHistory();
+    EXPECT_TRUE (bitIdentical (Signal (history.begin(), history.end()),
+                               Signal (reference.history.begin(), reference.history.end())))
+        << "history";
+    EXPECT_EQ (unit.getCoefficients(), reference.coefficients);
+}
+
 const std::vector<Scenario>& allScenarios()
 {
     static const std::vector<Scenario> all = scenarios();
@@ -202,27 +228,7 @@ TEST_P (NR_UnitReferenceTest, MatchesTheReferenceBitForBit)
         GTEST_SKIP() << "this build or CPU has no " << nameOf (std::get<2> (GetParam())) << " path";
     SCOPED_TRACE (scenario.name + ", blocks of " + std::to_string (blockSize));
 
-    NR_Unit unit;
-    ReferenceNrUnit reference;
-    const Result actual = run (unit, scenario, blockSize);
-    const Result expected = run (reference, scenario, blockSize);
-
-    EXPECT_TRUE (bitIdentical (actual.outA, expected.outA)) << "first output";
-    EXPECT_TRUE (bitIdentical (actual.outB, expected.outB)) << "second output";
-    EXPECT_TRUE (bitIdentical (actual.lowestGains, expected.lowestGains)) << "lowest gain of each block";
-
-    // The state carried into the next block must match too.
-    EXPECT_TRUE (sameValue (unit.getEnvelope(), reference.envelope));
-    EXPECT_TRUE (sameValue (unit.getThresholdLevel(), reference.thresholdLevel));
-    EXPECT_TRUE (sameValue (unit.getFade(), reference.fade));
-    EXPECT_EQ (unit.isFadingIn(), reference.fadingIn);
-    EXPECT_EQ (unit.isFadingOut(), reference.fadingOut);
-    EXPECT_EQ (unit.getSampleRate(), reference.sampleRate);
-    const auto history = unit.getHistory();
-    EXPECT_TRUE (bitIdentical (Signal (history.begin(), history.end()),
-                               Signal (reference.history.begin(), reference.history.end())))
-        << "history";
-    EXPECT_EQ (unit.getCoefficients(), reference.coefficients);
+    expectTheReferencesBits (scenario, blockSize);
 }
 
 INSTANTIATE_TEST_SUITE_P (AllSignals, NR_UnitReferenceTest,
@@ -335,18 +341,7 @@ TEST_P (NR_UnitKeyedTest, MatchesTheKeyedReferenceBitForBit)
         GTEST_SKIP() << "this build or CPU has no " << nameOf (std::get<2> (GetParam())) << " path";
     SCOPED_TRACE (scenario.name + ", blocks of " + std::to_string (blockSize));
 
-    NR_Unit unit;
-    ReferenceNrUnit reference;
-    const Result actual = run (unit, scenario, blockSize, &key);
-    const Result expected = run (reference, scenario, blockSize, &key);
-
-    EXPECT_TRUE (bitIdentical (actual.outA, expected.outA)) << "first output";
-    EXPECT_TRUE (bitIdentical (actual.outB, expected.outB)) << "second output";
-    EXPECT_TRUE (sameValue (unit.getEnvelope(), reference.envelope));
-    const auto history = unit.getHistory();
-    EXPECT_TRUE (bitIdentical (Signal (history.begin(), history.end()),
-                               Signal (reference.history.begin(), reference.history.end())))
-        << "history";
+    expectTheReferencesBits (scenario, blockSize, &key);
 }
 
 INSTANTIATE_TEST_SUITE_P (KeyedSignals, NR_UnitKeyedTest,

@@ -168,16 +168,19 @@ namespace
         return channels;
     }
 
-    Channels testSignal (int numChannels)
+    /** Tones with pauses over hiss, each channel its own noise and pitch. */
+    Channels tonesWithPauses (int numChannels, std::uint32_t firstSeed, float firstToneStep, float toneStepPerChannel)
     {
         Channels channels;
 
         for (int channel = 0; channel < numChannels; ++channel)
-            channels.push_back (gatedToneWithNoise (30000, static_cast<std::uint32_t> (channel + 1),
-                                                    0.03f + 0.04f * static_cast<float> (channel)));
+            channels.push_back (gatedToneWithNoise (30000, firstSeed + static_cast<std::uint32_t> (channel),
+                                                    firstToneStep + toneStepPerChannel * static_cast<float> (channel)));
 
         return channels;
     }
+
+    Channels testSignal (int numChannels) { return tonesWithPauses (numChannels, 1, 0.03f, 0.04f); }
 
     /** The plug-in's own parameters, without the host-bypass parameter a format may add. */
     juce::Array<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInstance& plugin)
@@ -262,16 +265,7 @@ namespace
         return channels;
     }
 
-    Channels cleanKey (int numChannels)
-    {
-        Channels channels;
-
-        for (int channel = 0; channel < numChannels; ++channel)
-            channels.push_back (gatedToneWithNoise (30000, static_cast<std::uint32_t> (channel + 21),
-                                                    0.05f + 0.02f * static_cast<float> (channel)));
-
-        return channels;
-    }
+    Channels cleanKey (int numChannels) { return tonesWithPauses (numChannels, 21, 0.05f, 0.02f); }
 }
 
 class PluginFormatHost : public testing::TestWithParam<HostedFormat>
